@@ -1,0 +1,21 @@
+#include "engines/environment.h"
+
+#include "platform/system_statistics.h"
+
+Environment Environment::system() {
+  auto fm = std::make_shared<platform::PosixFileManager>();
+  Environment env = withHome(fm->homeDirectoryForCurrentUser());
+  env.fileManager = fm;
+  return env;
+}
+
+Environment Environment::withHome(const platform::Path& home) {
+  Environment env;
+  env.homeDirectory = home;
+  env.applicationFolders = {platform::Path("/Applications"), home / "Applications"};
+  env.fileManager = std::make_shared<platform::PosixFileManager>();
+  env.trash = std::make_shared<platform::FreedesktopTrash>();
+  env.scriptRunner = std::make_shared<platform::SystemScriptRunner>();
+  env.statistics = platform::makeSystemStatistics();
+  return env;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/file_manager.h"
+#include "platform/path.h"
+#include "platform/script_runner.h"
+#include "platform/trash.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+class SystemStatistics;
+}
+
+// What an engine touches of the system. Engines take one, defaulting to the real system, so tests
+// run on fixture folders with substitute services.
+struct Environment {
+  platform::Path homeDirectory;                     // the current user's home folder
+  std::vector<platform::Path> applicationFolders;  // "/Applications", then home + "Applications"
+  std::shared_ptr<platform::FileManager> fileManager;
+  std::shared_ptr<platform::Trash> trash;
+  std::shared_ptr<platform::ScriptRunner> scriptRunner;
+  std::shared_ptr<platform::SystemStatistics> statistics;
+
+  // The real system: home from the file manager, POSIX file manager, freedesktop Trash, the shell
+  // script runner and /proc statistics.
+  static Environment system();
+  // The real services with another home folder (application folders follow it); for fixtures.
+  static Environment withHome(const platform::Path& home);
+
+  const platform::FileManager& files() const { return *fileManager; }
+};

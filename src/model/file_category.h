@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/path.h"
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <optional>
+
+enum class FileCategory : uint8_t {
+  developer,
+  application,
+  video,
+  image,
+  audio,
+  document,
+  archive,
+  system,
+  other,
+};
+
+namespace file_category {
+
+// Display name; also the identity and raw value.
+QString rawValue(FileCategory category);
+std::optional<FileCategory> fromRawValue(const QString& rawValue);
+const std::array<FileCategory, 9>& allCases();
+// System symbol name ("hammer.fill", ...).
+QString iconName(FileCategory category);
+QColor color(FileCategory category);
+
+// The classifier shared by the disk scanner and the search.
+FileCategory from(const platform::Path& url, bool isDirectory);
+// The file rule alone, from a lower-cased extension (bytes).
+FileCategory fromLowercaseExtension(std::string_view extension);
+
+}  // namespace file_category

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/file_category.h"
+#include "model/reclaimable_status.h"
+#include "platform/path.h"
+
+#include <QString>
+#include <QUuid>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FileItem;
+using FileItemPtr = std::shared_ptr<FileItem>;
+using FileItemList = std::vector<FileItemPtr>;
+
+// One node of the scanned size tree. Shared reference object: a node owns its children, the parent
+// link is weak. Identity, equality and hashing go by id alone. Editing a field notifies nobody.
+class FileItem {
+ public:
+  FileItem(platform::Path url, std::string name, bool isDirectory, int64_t size, int64_t fileCount = 1,
+           FileCategory category = FileCategory::other, std::optional<FileItemList> children = std::nullopt,
+           const std::weak_ptr<FileItem>& parent = {});
+
+  static FileItemPtr make(platform::Path url, std::string name, bool isDirectory, int64_t size,
+                          int64_t fileCount = 1, FileCategory category = FileCategory::other,
+                          std::optional<FileItemList> children = std::nullopt,
+                          const std::weak_ptr<FileItem>& parent = {});
+
+  const QUuid& id() const { return id_; }
+  const platform::Path& url() const { return url_; }
+  const std::string& name() const { return name_; }  // bytes as listed
+  QString displayName() const;                        // for display
+  bool isDirectory() const { return isDirectory_; }
+
+  int64_t size() const { return size_; }
+  void setSize(int64_t size) { size_ = size; }
+  int64_t fileCount() const { return fileCount_; }
+  void setFileCount(int64_t count) { fileCount_ = count; }
+  FileCategory category() const { return category_; }
+  void setCategory(FileCategory category) { category_ = category; }
+
+  const std::optional<FileItemList>& children() const { return children_; }
+  std::optional<FileItemList>& mutableChildren() { return children_; }
+  void setChildren(std::optional<FileItemList> children) { children_ = std::move(children); }
+
+  FileItemPtr parent() const { return parent_.lock(); }
+  void setParent(const std::weak_ptr<FileItem>& parent) { parent_ = parent; }
+
+  // size through the byte-count formatter, file style.
+  QString formattedSize() const;
+  // Share of the parent as a fraction 0...1; 1.0 without a parent or when the parent's size <= 0.
+  double percentageOfParent() const;
+  ReclaimableStatus reclaimableStatus() const;
+  QString removalRationale() const;
+
+  bool operator==(const FileItem& other) const { return id_ == other.id_; }
+
+ private:
+  QUuid id_;
+  platform::Path url_;
+  std::string name_;
+  int64_t size_;
+  int64_t fileCount_;
+  std::optional<FileItemList> children_;
+  std::weak_ptr<FileItem> parent_;
+  FileCategory category_;
+  bool isDirectory_;
+};
+
+// Stable in-place sort, larger size first; equal sizes keep their order.
+void sortLargestFirst(FileItemList& items);
+
+// Rules on a path alone (lower-cased internally), shared with anything that shows a status.
+ReclaimableStatus reclaimableStatusFor(const platform::Path& url);
+QString removalRationaleFor(const platform::Path& url, FileCategory category);
+
+template <>
+struct std::hash<FileItem> {
+  size_t operator()(const FileItem& item) const noexcept { return qHash(item.id()); }
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/path.h"
+
+#include <QDateTime>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One entry of a one-level listing.
+struct DirectoryEntry {
+  std::string name;  // bytes, as listed
+  Path path;         // folder path + "/" + name
+  bool isDirectory = false;  // the entry itself (a link to a folder is not a folder)
+  bool isSymbolicLink = false;
+};
+
+struct EnumerationOptions {
+  bool skipsHiddenFiles = false;       // names beginning with "."
+  bool skipsPackageDescendants = false;  // do not enter bundles (.app and the like)
+};
+
+// One entry met by a deep enumeration, with its resource values fetched in advance.
+struct EnumeratedEntry {
+  Path path;
+  std::string name;
+  int level = 1;  // 1 for the folder's own entries
+  bool isDirectory = false;  // folder flag; a symbolic link is never a folder here
+  bool isSymbolicLink = false;
+  bool isRegularFile = false;
+  bool isPackage = false;
+  std::optional<int64_t> logicalSize;
+  std::optional<int64_t> allocatedSize;
+  std::optional<QDateTime> modificationDate;
+};
+
+// Deep walk below a folder. Unreadable entries are passed over; the walk never follows links
+// and never descends into kernel pseudo file systems (proc, sysfs and the like).
+class DirectoryEnumerator {
+ public:
+  virtual ~DirectoryEnumerator() = default;
+  // The next entry, or nullptr at the end. The pointer stays valid until the next call.
+  virtual const EnumeratedEntry* next() = 0;
+  // Do not descend into the entry last returned by next().
+  virtual void skipDescendants() = 0;
+};
+
+struct ItemAttributes {
+  int64_t size = 0;  // logical size
+  QDateTime modificationDate;
+  bool isDirectory = false;
+  bool isSymbolicLink = false;
+};
+
+// The file operations the engines use. Every path is bytes. The real implementation works through
+// POSIX calls; tests derive from it to make single operations refuse.
+class FileManager {
+ public:
+  virtual ~FileManager() = default;
+
+  virtual Path homeDirectoryForCurrentUser() const = 0;
+
+  // True when something exists at the path; a final symbolic link is followed, so a dangling link
+  // reports false.
+  virtual bool fileExists(const Path& path) const = 0;
+  virtual bool fileExists(const Path& path, bool* isDirectory) const = 0;
+
+  // One level. nullopt when the folder cannot be listed.
+  virtual std::optional<std::vector<DirectoryEntry>> contentsOfDirectory(const Path& dir,
+                                                                         bool skipsHiddenFiles) const = 0;
+  // Deep walk; nullptr when the folder cannot be opened.
+  virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Path& dir,
+                                                          EnumerationOptions options = {}) const = 0;
+
+  // Attributes of the item itself (a final link is not followed). nullopt when it cannot be read.
+  virtual std::optional<ItemAttributes> attributesOfItem(const Path& path) const = 0;
+
+  virtual bool isReadable(const Path& path) const = 0;
+  virtual bool isWritable(const Path& path) const = 0;
+  // True when the folder can be opened for listing.
+  virtual bool isDirectoryListable(const Path& path) const = 0;
+
+  // Move, also across volumes; fails when the destination exists.
+  virtual bool moveItem(const Path& from, const Path& to) const = 0;
+  // Remove the item, a folder with all it holds; a link is removed, never its target.
+  virtual bool removeItem(const Path& path) const = 0;
+  virtual bool createDirectory(const Path& path, bool withIntermediateDirectories) const = 0;
+  // POSIX rename(2); true on 0.
+  virtual bool posixRename(const Path& from, const Path& to) const = 0;
+  // Clear the item's own immutable and append-only flags where permitted; outcome not read.
+  virtual void clearFileFlags(const Path& path) const = 0;
+};
+
+// The POSIX implementation.
+class PosixFileManager : public FileManager {
+ public:
+  Path homeDirectoryForCurrentUser() const override;
+  bool fileExists(const Path& path) const override;
+  bool fileExists(const Path& path, bool* isDirectory) const override;
+  std::optional<std::vector<DirectoryEntry>> contentsOfDirectory(const Path& dir,
+                                                                 bool skipsHiddenFiles) const override;
+  std::unique_ptr<DirectoryEnumerator> enumerator(const Path& dir, EnumerationOptions options) const override;
+  std::optional<ItemAttributes> attributesOfItem(const Path& path) const override;
+  bool isReadable(const Path& path) const override;
+  bool isWritable(const Path& path) const override;
+  bool isDirectoryListable(const Path& path) const override;
+  bool moveItem(const Path& from, const Path& to) const override;
+  bool removeItem(const Path& path) const override;
+  bool createDirectory(const Path& path, bool withIntermediateDirectories) const override;
+  bool posixRename(const Path& from, const Path& to) const override;
+  void clearFileFlags(const Path& path) const override;
+};
+
+// Name rules shared by the walkers.
+bool isHiddenName(const std::string& name);
+// A folder whose extension marks a bundle (app, bundle, framework, plugin, kext, xpc, appex, ...),
+// compared case-insensitively.
+bool isPackageExtension(const std::string& extension);
+// True for kernel pseudo file systems (proc, sysfs, devtmpfs, devpts, cgroup, debugfs, tracefs, ...)
+// given the f_type of statfs.
+bool isPseudoFileSystemType(long fsType);
+
+}  // namespace platform

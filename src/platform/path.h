@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// File-system paths are byte strings; names need not be valid UTF-8.
+using Path = std::filesystem::path;
+
+// Text for display only (invalid UTF-8 sequences become replacement characters).
+QString displayPath(const Path& path);
+QString displayName(const std::string& bytes);
+
+// A path from user-facing text (pickers, drops, settings).
+Path pathFromQString(const QString& text);
+
+// The last path component and its extension (text after the last dot, empty when none), as bytes.
+std::string lastComponent(const Path& path);
+std::string pathExtension(const Path& path);
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+// Keeps the interface library non-empty until the theme lands.

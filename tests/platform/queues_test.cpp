@@ -1,0 +1,62 @@
+#include "platform/queues.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QThread>
+#include <atomic>
+#include <vector>
+
+using namespace platform;
+
+TEST(SerialQueue, RunsWorkInSubmissionOrderOnOneNamedThread) {
+  std::vector<int> order;
+  std::vector<QString> names;
+  std::mutex m;
+  {
+    SerialQueue queue("com.quivane.test");
+    for (int i = 0; i < 100; ++i) {
+      queue.async([&, i] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        std::lock_guard lock(m);
+        order.push_back(i);
+        names.push_back(QString::fromUtf8(name));
+      });
+    }
+    queue.waitUntilIdle();
+    EXPECT_EQ(order.size(), 100u);
+  }
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_EQ(names.front(), QStringLiteral("om.quivane.test"));  // the 15-byte tail of the label
+}
+
+TEST(SerialQueue, DestructorDrainsQueuedWork) {
+  std::atomic<int> ran{0};
+  {
+    SerialQueue queue("drain");
+    for (int i = 0; i < 10; ++i) queue.async([&] { QThread::msleep(1); ++ran; });
+  }
+  EXPECT_EQ(ran.load(), 10);
+}
+
+TEST(PostToMain, RunsOnTheMainThreadOnlyWhileTheReceiverLives) {
+  auto* alive = new QObject;
+  auto* doomed = new QObject;
+  std::atomic<bool> ranAlive{false}, ranDoomed{false};
+  QThread* mainThread = QThread::currentThread();
+  QThread* ranOn = nullptr;
+  SerialQueue queue("poster");
+  queue.async([&] {
+    postToMain(alive, [&] { ranOn = QThread::currentThread(); ranAlive = true; });
+    postToMain(doomed, [&] { ranDoomed = true; });
+  });
+  queue.waitUntilIdle();
+  delete doomed;
+  EXPECT_TRUE(testing_support::waitUntil([&] { return ranAlive.load(); }));
+  testing_support::spin(std::chrono::milliseconds(20));
+  EXPECT_EQ(ranOn, mainThread);
+  EXPECT_FALSE(ranDoomed.load());
+  delete alive;
+}

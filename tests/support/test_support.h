@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/path.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// Spins the Qt event loop until pred() holds or the limit passes; returns pred().
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Spins the event loop for the given time.
+void spin(std::chrono::milliseconds duration);
+
+// A temporary folder with helpers to lay out real files in it.
+class FixtureTree {
+ public:
+  FixtureTree();
+  const platform::Path& root() const { return root_; }
+  platform::Path path(const std::string& relative) const;
+
+  // Creates parents as needed. Returns the full path.
+  platform::Path file(const std::string& relative, const QByteArray& contents = {});
+  platform::Path fileOfSize(const std::string& relative, int64_t size, char fill = 'x');
+  platform::Path folder(const std::string& relative);
+  platform::Path symlink(const std::string& target, const std::string& relative);
+
+ private:
+  QTemporaryDir dir_;
+  platform::Path root_;
+};
+
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME into a fixture for the lifetime of
+// the object, so nothing touches the real home, settings or Trash.
+class ScopedHome {
+ public:
+  ScopedHome();
+  ~ScopedHome();
+  const platform::Path& home() const { return fixture_.root(); }
+  FixtureTree& tree() { return fixture_; }
+
+ private:
+  FixtureTree fixture_;
+  QByteArray saved_[4];
+  bool had_[4] = {};
+};
+
+}  // namespace testing_support
