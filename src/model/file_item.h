@@ -19,6 +19,9 @@ using FileItemList = std::vector<FileItemPtr>;
 
 // One node of the scanned size tree. Shared reference object: a node owns its children, the parent
 // link is weak. Identity, equality and hashing go by id alone. Editing a field notifies nobody.
+//
+// The node is kept small (a scan may hold millions): the url is not stored per node but derived
+// from a folder path that siblings share and the node's own name.
 class FileItem {
  public:
   FileItem(platform::Path url, std::string name, bool isDirectory, int64_t size, int64_t fileCount = 1,
@@ -30,8 +33,16 @@ class FileItem {
                           std::optional<FileItemList> children = std::nullopt,
                           const std::weak_ptr<FileItem>& parent = {});
 
+  // Compact forms for tree builders. makeAt: the node's url is *path itself (a folder passes the
+  // same pointer on to its children). makeIn: the node's url is *folder / name.
+  using SharedPath = std::shared_ptr<const platform::Path>;
+  static FileItemPtr makeAt(SharedPath path, std::string name, bool isDirectory, int64_t size,
+                            int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
+  static FileItemPtr makeIn(SharedPath folder, std::string name, bool isDirectory, int64_t size,
+                            int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
+
   const QUuid& id() const { return id_; }
-  const platform::Path& url() const { return url_; }
+  platform::Path url() const;
   const std::string& name() const { return name_; }  // bytes as listed
   QString displayName() const;                        // for display
   bool isDirectory() const { return isDirectory_; }
@@ -60,15 +71,20 @@ class FileItem {
   bool operator==(const FileItem& other) const { return id_ == other.id_; }
 
  private:
+  struct Compact {};
+  FileItem(Compact, SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
+           int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
+
   QUuid id_;
-  platform::Path url_;
+  SharedPath base_;  // the url itself (baseIsUrl_) or the folder that lists the node
   std::string name_;
-  int64_t size_;
-  int64_t fileCount_;
   std::optional<FileItemList> children_;
   std::weak_ptr<FileItem> parent_;
+  int64_t size_;
+  int64_t fileCount_;
   FileCategory category_;
   bool isDirectory_;
+  bool baseIsUrl_;
 };
 
 // Stable in-place sort, larger size first; equal sizes keep their order.
