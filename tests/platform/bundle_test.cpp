@@ -1,0 +1,244 @@
+#include "platform/bundle.h"
+#include "platform/file_icon.h"
+#include "platform/running_applications.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QImageWriter>
+#include <QPixmap>
+
+using namespace platform;
+using testing_support::FixtureTree;
+
+namespace {
+
+// The dictionary below, written by a reference property-list writer in binary form.
+const QByteArray kBinaryPlist(
+    "\x62\x70\x6c\x69\x73\x74\x30\x30\xdb\x01\x02\x03\x04\x05\x06\x07"
+    "\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x18\x19\x1a\x1b\x54"
+    "\x42\x6c\x6f\x62\x5f\x10\x12\x43\x46\x42\x75\x6e\x64\x6c\x65\x49"
+    "\x64\x65\x6e\x74\x69\x66\x69\x65\x72\x5c\x43\x46\x42\x75\x6e\x64"
+    "\x6c\x65\x4e\x61\x6d\x65\x5f\x10\x1a\x43\x46\x42\x75\x6e\x64\x6c"
+    "\x65\x53\x68\x6f\x72\x74\x56\x65\x72\x73\x69\x6f\x6e\x53\x74\x72"
+    "\x69\x6e\x67\x55\x43\x6f\x75\x6e\x74\x57\x45\x6e\x61\x62\x6c\x65"
+    "\x64\x54\x4c\x69\x73\x74\x58\x4e\x65\x67\x61\x74\x69\x76\x65\x53"
+    "\x4f\x66\x66\x55\x52\x61\x74\x69\x6f\x54\x57\x68\x65\x6e\x43\x00"
+    "\x01\xff\x5f\x10\x10\x63\x6f\x6d\x2e\x65\x78\x61\x6d\x70\x6c\x65"
+    "\x2e\x44\x65\x6d\x6f\x66\x00\x44\x00\xe9\x00\x6d\x00\x6f\x00\x20"
+    "\x26\x03\x55\x32\x2e\x35\x2e\x31\x11\x01\x2c\x09\xa3\x13\x14\x15"
+    "\x51\x61\x10\x01\xd1\x16\x17\x51\x6b\x51\x76\x13\xff\xff\xff\xff"
+    "\xff\xff\xff\xf9\x08\x23\x3f\xe0\x00\x00\x00\x00\x00\x00\x33\x40"
+    "\xf5\x18\x00\x00\x00\x00\x00\x08\x1f\x24\x39\x46\x63\x69\x71\x76"
+    "\x7f\x83\x89\x8e\x92\xa5\xb2\xb8\xbb\xbc\xc0\xc2\xc4\xc7\xc9\xcb"
+    "\xd4\xd5\xde\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00"
+    "\x00\x00\x1c\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\xe7",
+    291);
+
+// The same dictionary in XML form.
+const char kXmlPlist[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>Blob</key>
+  <data>
+    AAH/
+  </data>
+  <key>CFBundleIdentifier</key><string>com.example.Demo</string>
+  <key>CFBundleName</key><string>Démo ☃</string>
+  <key>CFBundleShortVersionString</key><string>2.5.1</string>
+  <key>Count</key><integer>300</integer>
+  <key>Enabled</key><true/>
+  <key>List</key>
+  <array><string>a</string><integer>1</integer><dict><key>k</key><string>v</string></dict></array>
+  <key>Negative</key><integer>-7</integer>
+  <key>Off</key><false/>
+  <key>Ratio</key><real>0.5</real>
+  <key>When</key><date>2001-01-02T00:00:00Z</date>
+</dict>
+</plist>
+)";
+
+QVariantMap expectedDictionary() {
+  return {
+      {"Blob", QByteArray("\x00\x01\xff", 3)},
+      {"CFBundleIdentifier", QString("com.example.Demo")},
+      {"CFBundleName", QString::fromUtf8("Démo ☃")},
+      {"CFBundleShortVersionString", QString("2.5.1")},
+      {"Count", qint64(300)},
+      {"Enabled", true},
+      {"List", QVariantList{QString("a"), qint64(1), QVariantMap{{"k", QString("v")}}}},
+      {"Negative", qint64(-7)},
+      {"Off", false},
+      {"Ratio", 0.5},
+      {"When", QDateTime(QDate(2001, 1, 2), QTime(0, 0), Qt::UTC)},
+  };
+}
+
+void expectDictionary(const std::optional<QVariant>& parsed) {
+  ASSERT_TRUE(parsed.has_value());
+  ASSERT_EQ(parsed->typeId(), QMetaType::QVariantMap);
+  const QVariantMap map = parsed->toMap();
+  const QVariantMap expected = expectedDictionary();
+  ASSERT_EQ(map.keys(), expected.keys());
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    EXPECT_EQ(map.value(it.key()).typeId(), it->typeId());
+    EXPECT_EQ(map.value(it.key()), *it);
+  }
+}
+
+TEST(PropertyList, BinaryFormReadsEveryValueType) { expectDictionary(parsePropertyList(kBinaryPlist)); }
+
+TEST(PropertyList, XmlFormReadsEveryValueType) { expectDictionary(parsePropertyList(QByteArray(kXmlPlist))); }
+
+TEST(PropertyList, XmlDetails) {
+  const auto parsed = parsePropertyList(
+      "<plist><dict><key>Hex</key><integer>0x1F</integer><key>Empty</key><string/>"
+      "<key>Escaped</key><string>a &amp; &lt;b&gt;</string></dict></plist>");
+  ASSERT_TRUE(parsed.has_value());
+  const QVariantMap map = parsed->toMap();
+  EXPECT_EQ(map.value("Hex"), QVariant(qint64(31)));
+  EXPECT_EQ(map.value("Empty"), QVariant(QString()));
+  EXPECT_EQ(map.value("Escaped"), QVariant(QString("a & <b>")));
+}
+
+TEST(PropertyList, DamagedInputYieldsNothing) {
+  // An array whose only element is the array itself.
+  const QByteArray cycle(
+      "\x62\x70\x6c\x69\x73\x74\x30\x30\xa1\x00\x08\x00\x00\x00\x00\x00"
+      "\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x0a",
+      43);
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray()},
+      {"text", "not a property list"},
+      {"truncated binary", kBinaryPlist.left(200)},
+      {"binary trailer only", QByteArray("bplist00") + QByteArray(32, '\0')},
+      {"self-referencing array", cycle},
+      {"key without value", "<plist><dict><key>a</key></dict></plist>"},
+      {"value without key", "<plist><dict><string>x</string></dict></plist>"},
+      {"bad integer", "<plist><dict><key>a</key><integer>12x</integer></dict></plist>"},
+      {"unknown element", "<plist><foo/></plist>"},
+      {"unterminated", "<plist><dict><key>a</key><string>b</string>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(parsePropertyList(c.bytes).has_value());
+  }
+}
+
+QByteArray infoPlist(const QString& body) {
+  return ("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + body + "</dict></plist>").toUtf8();
+}
+
+TEST(Bundle, OpensFoldersOnly) {
+  FixtureTree tree;
+  tree.folder("Bare.app");
+  tree.file("Plain.app", "not a folder");
+  tree.file("Real.app/Contents/Info.plist", kBinaryPlist);
+  tree.symlink("Real.app", "Link.app");
+
+  EXPECT_FALSE(Bundle::open(tree.path("Missing.app"), PosixFileManager()).has_value());
+  EXPECT_FALSE(Bundle::open(tree.path("Plain.app"), PosixFileManager()).has_value());
+
+  const auto bare = Bundle::open(tree.path("Bare.app"), PosixFileManager());
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_TRUE(bare->infoDictionary().isEmpty());
+  EXPECT_FALSE(bare->identifier().has_value());
+
+  for (const char* name : {"Real.app", "Link.app"}) {
+    SCOPED_TRACE(name);
+    const auto bundle = Bundle::open(tree.path(name), PosixFileManager());
+    ASSERT_TRUE(bundle.has_value());
+    EXPECT_EQ(bundle->identifier(), QString("com.example.Demo"));
+    EXPECT_EQ(bundle->string("CFBundleShortVersionString"), QString("2.5.1"));
+    EXPECT_FALSE(bundle->string("Count").has_value());  // not a string
+  }
+}
+
+TEST(Bundle, IdentifierAndIconFileFromTheInformationDictionary) {
+  struct Case {
+    const char* body;
+    std::optional<QString> identifier;
+    std::optional<std::string> iconFile;  // below Contents/Resources
+  };
+  const Case cases[] = {
+      {"<key>CFBundleIdentifier</key><string>com.x.y</string><key>CFBundleIconFile</key><string>AppIcon</string>",
+       QString("com.x.y"), "AppIcon.icns"},
+      {"<key>CFBundleIdentifier</key><integer>4</integer><key>CFBundleIconFile</key><string>Icon.icns</string>",
+       std::nullopt, "Icon.icns"},
+      {"<key>CFBundleIdentifier</key><string></string><key>CFBundleIconFile</key><string>pic.png</string>",
+       std::nullopt, "pic.png"},
+      {"<key>CFBundleIconFile</key><string>../../secret</string>", std::nullopt, std::nullopt},
+      {"<key>CFBundleIconFile</key><string></string>", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    FixtureTree tree;
+    tree.file("A.app/Contents/Info.plist", infoPlist(QString::fromUtf8(c.body)));
+    const auto bundle = Bundle::open(tree.path("A.app"), PosixFileManager());
+    ASSERT_TRUE(bundle.has_value());
+    EXPECT_EQ(bundle->identifier(), c.identifier);
+    if (c.iconFile) {
+      EXPECT_EQ(bundle->iconFile(), tree.path("A.app/Contents/Resources") / *c.iconFile);
+    } else {
+      EXPECT_FALSE(bundle->iconFile().has_value());
+    }
+  }
+}
+
+TEST(Bundle, DamagedInfoPlistOpensWithAnEmptyDictionary) {
+  FixtureTree tree;
+  tree.file("A.app/Contents/Info.plist", "<plist><dict><key>CFBundleIdentifier</key>");
+  const auto bundle = Bundle::open(tree.path("A.app"), PosixFileManager());
+  ASSERT_TRUE(bundle.has_value());
+  EXPECT_TRUE(bundle->infoDictionary().isEmpty());
+}
+
+TEST(FileIcon, ReadsTheBundlesIcnsFile) {
+  if (!QImageWriter::supportedImageFormats().contains("icns")) GTEST_SKIP() << "no ICNS image plugin";
+  FixtureTree tree;
+  QImage image(64, 64, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray icns;
+  QBuffer buffer(&icns);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buffer, "icns").write(image));
+  tree.file("Red.app/Contents/Info.plist", infoPlist("<key>CFBundleIconFile</key><string>AppIcon</string>"));
+  tree.file("Red.app/Contents/Resources/AppIcon.icns", icns);
+
+  const QIcon icon = iconForFile(tree.path("Red.app"));
+  ASSERT_FALSE(icon.isNull());
+  const QImage drawn = icon.pixmap(32, 32).toImage();
+  ASSERT_FALSE(drawn.isNull());
+  EXPECT_EQ(drawn.pixelColor(16, 16), QColor(Qt::red));
+}
+
+TEST(FileIcon, FallsBackWithoutAReadableIconFile) {
+  FixtureTree tree;
+  tree.file("Odd.app/Contents/Info.plist", infoPlist("<key>CFBundleIconFile</key><string>Icon</string>"));
+  tree.file("Odd.app/Contents/Resources/Icon.icns", "not an image");
+  tree.file("notes.txt", "hello");
+  // The desktop theme decides what these look like; they must resolve without reading a bad image.
+  for (const char* name : {"Odd.app", "notes.txt", "missing"}) {
+    SCOPED_TRACE(name);
+    const QIcon icon = iconForFile(tree.path(name));
+    const QPixmap pixmap = icon.pixmap(16, 16);
+    EXPECT_EQ(pixmap.isNull(), icon.isNull());
+  }
+}
+
+TEST(RunningApplications, NoneCarryABundleIdentifierHere) {
+  EXPECT_TRUE(runningApplications("com.example.demo").empty());
+}
+
+}  // namespace
