@@ -22,6 +22,7 @@ struct DirectoryEntry {
 struct EnumerationOptions {
   bool skipsHiddenFiles = false;       // names beginning with "."
   bool skipsPackageDescendants = false;  // do not enter bundles (.app and the like)
+  bool fetchesModificationDate = true;   // off for walks that only measure (saves a clock lookup)
 };
 
 // One entry met by a deep enumeration, with its resource values fetched in advance.
@@ -103,7 +104,7 @@ class PosixFileManager : public FileManager {
   bool fileExists(const Path& path, bool* isDirectory) const override;
   std::optional<std::vector<DirectoryEntry>> contentsOfDirectory(const Path& dir,
                                                                  bool skipsHiddenFiles) const override;
-  std::unique_ptr<DirectoryEnumerator> enumerator(const Path& dir, EnumerationOptions options) const override;
+  std::unique_ptr<DirectoryEnumerator> enumerator(const Path& dir, EnumerationOptions options = {}) const override;
   std::optional<ItemAttributes> attributesOfItem(const Path& path) const override;
   bool isReadable(const Path& path) const override;
   bool isWritable(const Path& path) const override;
