@@ -1,0 +1,120 @@
+#include "platform/script_runner.h"
+
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kStatement = "do shell script";
+constexpr std::string_view kPrivileges = "with administrator privileges";
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void skipBlanks(std::string_view& s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+}
+
+bool consume(std::string_view& s, std::string_view word) {
+  if (s.substr(0, word.size()) != word) return false;
+  s.remove_prefix(word.size());
+  return true;
+}
+
+// Runs argv and waits for it; the child starts with no signal blocked.
+void runAndWait(const char* const argv[]) {
+  pid_t pid = ::fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execvp(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool parseShellScript(const std::string& scriptSource, ShellScript* out) {
+  std::string_view s = scriptSource;
+  skipBlanks(s);
+  if (!consume(s, kStatement)) return false;
+  if (s.empty() || !isBlank(s.front())) return false;
+  skipBlanks(s);
+  if (!consume(s, "\"")) return false;
+  std::string command;
+  for (;;) {
+    if (s.empty()) return false;  // unterminated literal
+    char c = s.front();
+    s.remove_prefix(1);
+    if (c == '"') break;
+    if (c == '\\') {
+      if (s.empty() || (s.front() != '\\' && s.front() != '"')) return false;
+      c = s.front();
+      s.remove_prefix(1);
+    }
+    command.push_back(c);
+  }
+  const bool blankAfterLiteral = !s.empty() && isBlank(s.front());
+  skipBlanks(s);
+  bool privileged = false;
+  if (blankAfterLiteral && consume(s, kPrivileges)) {
+    privileged = true;
+    skipBlanks(s);
+  }
+  if (!s.empty()) return false;
+  if (out) *out = ShellScript{std::move(command), privileged};
+  return true;
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+std::string escapeForScriptLiteral(const std::string& commandLine) {
+  std::string backslashes;
+  for (char c : commandLine) {
+    if (c == '\\') backslashes.push_back('\\');
+    backslashes.push_back(c);
+  }
+  std::string escaped;
+  for (char c : backslashes) {
+    if (c == '"') escaped.push_back('\\');
+    escaped.push_back(c);
+  }
+  return escaped;
+}
+
+std::string makeShellScript(const std::string& commandLine, bool withAdministratorPrivileges) {
+  std::string script = std::string(kStatement) + " \"" + escapeForScriptLiteral(commandLine) + "\"";
+  if (withAdministratorPrivileges) script += " " + std::string(kPrivileges);
+  return script;
+}
+
+bool SystemScriptRunner::run(const std::string& scriptSource) {
+  ShellScript script;
+  if (!parseShellScript(scriptSource, &script)) return false;
+  const char* plain[] = {"/bin/sh", "-c", script.commandLine.c_str(), nullptr};
+  const char* elevated[] = {"pkexec", "/bin/sh", "-c", script.commandLine.c_str(), nullptr};
+  runAndWait(script.withAdministratorPrivileges ? elevated : plain);
+  return true;
+}
+
+}  // namespace platform

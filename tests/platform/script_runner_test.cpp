@@ -1,0 +1,105 @@
+#include "platform/script_runner.h"
+
+#include "platform/file_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+using platform::parseShellScript;
+using platform::ShellScript;
+
+namespace {
+
+// Every character that means something to the shell or the script literal.
+const std::string kAwkward = "it's \"q\" back\\slash $HOME `id` ${x} * ; & | \n new\tline";
+
+std::string readFile(const platform::Path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(ScriptRunner, QuotingAndEscaping) {
+  EXPECT_EQ(platform::shellQuote("plain"), "'plain'");
+  EXPECT_EQ(platform::shellQuote("it's"), "'it'\\''s'");
+  EXPECT_EQ(platform::shellQuote(""), "''");
+  EXPECT_EQ(platform::escapeForScriptLiteral("a\\b\"c"), "a\\\\b\\\"c");
+  // Backslashes first, so the backslash added before a quote is not doubled.
+  EXPECT_EQ(platform::escapeForScriptLiteral("\\\""), "\\\\\\\"");
+  EXPECT_EQ(platform::makeShellScript("rm -rf '/x'", true), "do shell script \"rm -rf '/x'\" with administrator privileges");
+  EXPECT_EQ(platform::makeShellScript("ls", false), "do shell script \"ls\"");
+}
+
+TEST(ScriptRunner, ParsesOnlyTheShellScriptStatement) {
+  struct Case {
+    std::string source;
+    bool ok;
+    std::string command;
+    bool admin;
+  } cases[] = {
+      {"do shell script \"ls -l\"", true, "ls -l", false},
+      {"  do shell script \"a\\\\b\\\"c\"  with administrator privileges \n", true, "a\\b\"c", true},
+      {"do shell script \"line\nbreak\"", true, "line\nbreak", false},
+      {"do shell script \"\"", true, "", false},
+      {"do shell script \"x\"with administrator privileges", false, "", false},
+      {"do shell script \"x\" with administrator", false, "", false},
+      {"do shell script \"x\" and more", false, "", false},
+      {"do shell script \"unterminated", false, "", false},
+      {"do shell script \"bad \\n escape\"", false, "", false},
+      {"do shell script\"x\"", false, "", false},
+      {"display dialog \"x\"", false, "", false},
+      {"", false, "", false},
+  };
+  for (const Case& c : cases) {
+    ShellScript parsed{"untouched", false};
+    EXPECT_EQ(parseShellScript(c.source, &parsed), c.ok) << c.source;
+    if (c.ok) {
+      EXPECT_EQ(parsed.commandLine, c.command) << c.source;
+      EXPECT_EQ(parsed.withAdministratorPrivileges, c.admin) << c.source;
+    }
+  }
+}
+
+TEST(ScriptRunner, BuildAndParseRoundTripExactly) {
+  const std::string command = "mv -f " + platform::shellQuote(kAwkward + "\xff") + " " + platform::shellQuote("/d");
+  for (bool admin : {false, true}) {
+    ShellScript parsed;
+    ASSERT_TRUE(parseShellScript(platform::makeShellScript(command, admin), &parsed));
+    EXPECT_EQ(parsed.commandLine, command);
+    EXPECT_EQ(parsed.withAdministratorPrivileges, admin);
+  }
+}
+
+TEST(ScriptRunner, AwkwardPathReachesTheShellAsOneLiteralWord) {
+  testing_support::FixtureTree t;
+  const platform::Path victim = t.file(kAwkward, "x");
+  t.file("it's", "keep");
+  t.file("id", "keep");
+  const platform::Path out = t.path("out");
+  // One word prints one "name|"; a split word would print several.
+  const std::string quoted = platform::shellQuote(victim.native());
+  const std::string command = "printf '%s|' " + quoted + " > " + platform::shellQuote(out.native()) +
+                              " && rm -f " + quoted;
+  platform::SystemScriptRunner runner;
+  ASSERT_TRUE(runner.run(platform::makeShellScript(command, false)));
+  EXPECT_EQ(readFile(out), victim.native() + "|");
+  platform::PosixFileManager fm;
+  EXPECT_FALSE(fm.fileExists(victim));
+  EXPECT_TRUE(fm.fileExists(t.path("it's")));
+  EXPECT_TRUE(fm.fileExists(t.path("id")));
+}
+
+TEST(ScriptRunner, RefusesTextThatIsNotAStatementAndRunsNothing) {
+  testing_support::FixtureTree t;
+  const platform::Path marker = t.path("marker");
+  platform::SystemScriptRunner runner;
+  EXPECT_FALSE(runner.run("touch " + platform::shellQuote(marker.native())));
+  platform::PosixFileManager fm;
+  EXPECT_FALSE(fm.fileExists(marker));
+  EXPECT_TRUE(runner.run(platform::makeShellScript("touch " + platform::shellQuote(marker.native()), false)));
+  EXPECT_TRUE(fm.fileExists(marker));
+}
