@@ -1,10 +1,17 @@
+#include "app/quivane_app.h"
+#include "app/ui_support.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QStyleFactory>
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setMinimumSize(1040, 680);
-  window.show();
-  return app.exec();
+  Q_INIT_RESOURCE(app);
+  QApplication application(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Quivane"));
+  QCoreApplication::setApplicationName(QStringLiteral("Quivane"));
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(ui::darkPalette());
+  QuivaneApp app;
+  app.launch();
+  return application.exec();
 }

@@ -1,0 +1,128 @@
+#include "app/app_delegate.h"
+
+#include "app/contact_settings.h"
+#include "app/ui_support.h"
+#include "platform/workspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+QString aboutPanelText() {
+  return QStringList{QStringLiteral("Version 1.0.0 (Native Apple Silicon & Intel)"), QString(),
+                     QStringLiteral("Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, "
+                                    "Duplicate Hunter & Live Telemetry."),
+                     QString(), QStringLiteral("Support: ") + contact::supportEmailAddress(),
+                     QStringLiteral("Website: ") + contact::websiteURL(), QString(),
+                     QStringLiteral("100% Local & Privacy-First.")}
+      .join(QLatin1Char('\n'));
+}
+
+QString helpPanelText() {
+  return QStringList{QStringLiteral("Direct Email:"), contact::supportEmailAddress(), QString(),
+                     QStringLiteral("Documentation & Guides:"), contact::guidesPageURL(), QString(),
+                     QStringLiteral("We typically respond within 24 hours.")}
+      .join(QLatin1Char('\n'));
+}
+
+AppDelegate::AppDelegate(std::shared_ptr<platform::Workspace> workspace, QObject* parent)
+    : QObject(parent), workspace_(std::move(workspace)) {
+  auto make = [this](const QString& title, void (AppDelegate::*slot)(), const QKeySequence& key = {}) {
+    auto* action = new QAction(ui::literalText(title), this);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+  };
+  storageStudio_ = make(QStringLiteral("Quivane Storage Studio"), &AppDelegate::bringAppToFront);
+  openStorage_ = make(QStringLiteral("Open Storage Lucigram"), &AppDelegate::bringAppToFront, QKeySequence("Ctrl+O"));
+  about_ = make(QStringLiteral("About Quivane"), &AppDelegate::showAboutPanel);
+  help_ = make(QStringLiteral("Help & Support (") + contact::supportEmailAddress() + QStringLiteral(")"),
+               &AppDelegate::showHelpPanel);
+  quit_ = make(QStringLiteral("Quit Quivane"), &AppDelegate::quitApp, QKeySequence("Ctrl+Q"));
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+  const QIcon icon(QStringLiteral(":/icons/quivane.svg"));
+  if (!icon.isNull() && !icon.availableSizes().isEmpty()) QApplication::setWindowIcon(icon);
+  if (window_) window_->activateWindow();
+  setupAppTrayItem();
+}
+
+void AppDelegate::setupAppTrayItem() {
+  statusMenu_ = std::make_unique<QMenu>();
+  statusMenu_->setObjectName("statusMenu");
+  statusMenu_->addAction(storageStudio_);
+  statusMenu_->addSeparator();
+  statusMenu_->addAction(openStorage_);
+  statusMenu_->addAction(about_);
+  statusMenu_->addAction(help_);
+  statusMenu_->addSeparator();
+  statusMenu_->addAction(quit_);
+  // Without a tray nothing would bring a closed window back: the last window closing then quits.
+  const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
+  QApplication::setQuitOnLastWindowClosed(!hasTray);
+  if (!hasTray) return;
+  statusItem_ = new QSystemTrayIcon(this);
+  statusItem_->setIcon(QIcon(ui::symbolPixmap(QStringLiteral("sun.min.fill"), 22, Qt::white, 2.0)));
+  statusItem_->setToolTip(QStringLiteral("Quivane"));
+  statusItem_->setContextMenu(statusMenu_.get());
+  connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) statusMenu_->popup(QCursor::pos());
+  });
+  statusItem_->show();
+}
+
+void AppDelegate::bringAppToFront() {
+  if (!window_) return;
+  if (window_->isMinimized()) window_->showNormal();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void AppDelegate::quitApp() { QApplication::quit(); }
+
+void AppDelegate::openSupportMail() { platform::openLink(*workspace_, contact::supportMailLink()); }
+
+void AppDelegate::openGuides() { platform::openLink(*workspace_, contact::guidesPageURL()); }
+
+void AppDelegate::showAboutPanel() {
+  QMessageBox panel(window_);
+  panel.setObjectName("aboutPanel");
+  panel.setWindowTitle(QStringLiteral("About Quivane"));
+  panel.setTextFormat(Qt::PlainText);
+  // The logo character of the original title does not render here; the icon stands beside the name.
+  panel.setText(QStringLiteral("Quivane"));
+  panel.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+  panel.setInformativeText(aboutPanelText());
+  QPushButton* ok = panel.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  QPushButton* contact = panel.addButton(QStringLiteral("Contact Support"), QMessageBox::ActionRole);
+  panel.setDefaultButton(ok);
+  panel.exec();
+  if (panel.clickedButton() == contact) openSupportMail();
+}
+
+void AppDelegate::showHelpPanel() {
+  QMessageBox panel(window_);
+  panel.setObjectName("helpPanel");
+  panel.setIcon(QMessageBox::Information);
+  panel.setWindowTitle(QStringLiteral("Quivane Help & Support"));
+  panel.setTextFormat(Qt::PlainText);
+  panel.setText(QStringLiteral("Quivane Help & Support"));
+  panel.setInformativeText(helpPanelText());
+  QPushButton* mail = panel.addButton(QStringLiteral("Email Support"), QMessageBox::AcceptRole);
+  QPushButton* guides = panel.addButton(QStringLiteral("Visit Guides"), QMessageBox::ActionRole);
+  panel.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+  panel.setDefaultButton(mail);
+  panel.exec();
+  if (panel.clickedButton() == mail)
+    openSupportMail();
+  else if (panel.clickedButton() == guides)
+    openGuides();
+}

@@ -1,0 +1,292 @@
+#include "app/main_window_view.h"
+
+#include "app/sidebar.h"
+#include "app/top_toolbar.h"
+#include "app/tree_edit.h"
+#include "app/treemap_section.h"
+#include "app/ui_support.h"
+#include "engines/app_scanner.h"
+#include "engines/disk_scanner.h"
+#include "engines/duplicate_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
+#include "theme/theme_manager.h"
+#include "theme/themes_page.h"
+#include "views/care/junk_cleaner_view.h"
+#include "views/care/smart_clean_dashboard_view.h"
+#include "views/duplicates/duplicate_finder_view.h"
+#include "views/search/smart_search_view.h"
+#include "views/telemetry/system_monitor_view.h"
+#include "views/uninstaller/app_uninstaller_view.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The detail column's backdrop: the theme's background colour.
+class DetailColumn : public QWidget {
+ public:
+  DetailColumn(ThemeManager* themeManager, QWidget* parent) : QWidget(parent), themeManager_(themeManager) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), ui::currentColors(themeManager_).background);
+  }
+
+ private:
+  ThemeManager* themeManager_;
+};
+
+}  // namespace
+
+MainWindowView::MainWindowView(Environment environment, ShellServices services, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment)), services_(std::move(services)) {
+  setObjectName("mainWindowView");
+  themeManager_ = std::make_unique<ThemeManager>();
+  diskScanner_ = std::make_unique<DiskScanner>(environment_);
+  appScanner_ = std::make_unique<AppScanner>(environment_);
+  junkScanner_ = std::make_unique<JunkScanner>(environment_);
+  systemMonitor_ = std::make_unique<SystemMonitor>(environment_);
+  duplicateScanner_ = std::make_unique<DuplicateScanner>(environment_);
+  selectedItem_ = new ItemSelection(this);
+  selectedTargetFolder_ = environment_.homeDirectory;
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  split_ = new QSplitter(Qt::Horizontal, this);
+  split_->setObjectName("windowSplit");
+  split_->setChildrenCollapsible(false);
+  split_->setHandleWidth(1);
+  row->addWidget(split_);
+
+  sidebar_ = new SidebarView(themeManager_.get(), systemMonitor_.get(), split_);
+  connect(sidebar_, &SidebarView::sectionChosen, this, &MainWindowView::setSelectedSection);
+  split_->addWidget(sidebar_);
+
+  detail_ = new DetailColumn(themeManager_.get(), split_);
+  detail_->setObjectName("detailColumn");
+  detailLayout_ = new QVBoxLayout(detail_);
+  detailLayout_->setContentsMargins(0, 0, 0, 0);
+  detailLayout_->setSpacing(0);
+  toolbar_ = new TopToolbar(this);
+  detailLayout_->addWidget(toolbar_);
+  split_->addWidget(detail_);
+  split_->setStretchFactor(0, 0);
+  split_->setStretchFactor(1, 1);
+  split_->setSizes({230, 10000});
+
+  auto recolourSplit = [this] {
+    split_->setStyleSheet(QStringLiteral("QSplitter#windowSplit::handle { background: %1; }")
+                              .arg(ui::currentColors(themeManager_.get()).border.name(QColor::HexArgb)));
+    update();
+  };
+  recolourSplit();
+  ui::onThemeChange(themeManager_.get(), this, [this, recolourSplit] {
+    recolourSplit();
+    detail_->update();
+    if (selectedSection_ == NavigationSection::treemap) rebuildStoragePage();
+  });
+
+  connect(diskScanner_.get(), &DiskScanner::rootItemChanged, this, &MainWindowView::rootItemChanged);
+  connect(diskScanner_.get(), &DiskScanner::isScanningChanged, this, [this] {
+    if (selectedSection_ == NavigationSection::treemap && !diskScanner_->rootItem()) rebuildStoragePage();
+  });
+  connect(diskScanner_.get(), &DiskScanner::progressTextChanged, this, [this] {
+    auto* section = qobject_cast<TreemapSection*>(page_.data());
+    if (section && section->emptyState()) rebuildStoragePage();
+  });
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindowView::handleApplicationStateChanged);
+
+  rebuildPage();
+}
+
+MainWindowView::~MainWindowView() {
+  // Pages go before the engines they observe; the Smart Care engine before the engines it uses.
+  delete page_.data();
+  delete split_;
+  smartCleanEngine_.reset();
+  duplicateScanner_.reset();
+  systemMonitor_.reset();
+  junkScanner_.reset();
+  appScanner_.reset();
+  diskScanner_.reset();
+}
+
+void MainWindowView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  firstAppearance();
+}
+
+void MainWindowView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), ui::currentColors(themeManager_.get()).background);
+}
+
+void MainWindowView::firstAppearance() {
+  if (!smartCleanEngine_) {
+    smartCleanEngine_ = std::make_unique<SmartCleanEngine>(junkScanner_.get(), appScanner_.get(), systemMonitor_.get());
+    if (selectedSection_ == NavigationSection::smartClean) rebuildPage();
+  }
+  if (!diskScanner_->rootItem() && !diskScanner_->isScanning()) diskScanner_->scan(selectedTargetFolder_, 4);
+}
+
+void MainWindowView::rootItemChanged() {
+  const FileItemPtr root = diskScanner_->rootItem();
+  const bool same = root == lastRoot_;
+  lastRoot_ = root;
+  if (same) return;
+  setCurrentViewingItem(root);
+}
+
+void MainWindowView::setSelectedSection(NavigationSection section) {
+  if (section == selectedSection_) return;
+  selectedSection_ = section;
+  sidebar_->setSelectedSection(section);
+  rebuildPage();
+  if (section == NavigationSection::monitor)
+    systemMonitor_->startMonitoring();
+  else
+    systemMonitor_->stopMonitoring();
+  emit selectedSectionChanged();
+}
+
+void MainWindowView::handleApplicationStateChanged(Qt::ApplicationState state) {
+  if (state == Qt::ApplicationActive) {
+    if (selectedSection_ == NavigationSection::monitor) systemMonitor_->startMonitoring();
+  } else {
+    systemMonitor_->stopMonitoring();
+  }
+}
+
+void MainWindowView::setCurrentViewingItem(FileItemPtr item) {
+  currentViewingItem_ = std::move(item);
+  emit currentViewingItemChanged();
+  if (selectedSection_ == NavigationSection::treemap) rebuildStoragePage();
+}
+
+void MainWindowView::setVisualizerMode(StorageVisualizerMode mode) {
+  if (mode == visualizerMode_) return;
+  visualizerMode_ = mode;
+  emit visualizerModeChanged();
+  if (selectedSection_ == NavigationSection::treemap) rebuildPage(true);
+}
+
+void MainWindowView::setSelectedTargetFolder(const platform::Path& folder) {
+  selectedTargetFolder_ = folder;
+  if (auto* search = qobject_cast<SmartSearchView*>(page_.data())) search->setTargetFolder(folder);
+  emit selectedTargetFolderChanged();
+}
+
+void MainWindowView::requestScan(const platform::Path& folder) {
+  setSelectedTargetFolder(folder);
+  diskScanner_->scan(folder, 4);
+}
+
+void MainWindowView::rescan() { diskScanner_->scan(selectedTargetFolder_, 4); }
+
+std::vector<CloudItem> MainWindowView::cloudStorageItems() const {
+  return ::cloudStorageItems(environment_.homeDirectory, environment_.files());
+}
+
+void MainWindowView::requestCloudAccessAndScan(const QString& name, const platform::Path& directory) {
+  (void)environment_.files().contentsOfDirectory(directory, false);  // the probe; its result is not used
+  if (DiskScanner::isPathAccessibleAndReadable(directory, environment_.files())) {
+    requestScan(directory);
+    return;
+  }
+  QMessageBox alert(QMessageBox::Information, QStringLiteral("Permission Required for ") + name,
+                    QStringLiteral("Permission Required for ") + name, QMessageBox::NoButton, window());
+  alert.setObjectName("cloudAccessAlert");
+  alert.setTextFormat(Qt::PlainText);
+  alert.setInformativeText(QStringLiteral("macOS requires permission to scan your ") + name +
+                           QStringLiteral(" files.\n\nClick 'Grant Permission' to select your ") + name +
+                           QStringLiteral(" folder and authorize access, or open System Settings."));
+  alert.setWindowModality(Qt::ApplicationModal);
+  QPushButton* grant = alert.addButton(QStringLiteral("Grant Permission"), QMessageBox::AcceptRole);
+  alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  QPushButton* settings = alert.addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole);
+  alert.exec();
+  if (alert.clickedButton() == grant) {
+    const FolderPickerRequest request{directory, QStringLiteral("Grant Access"),
+                                      QStringLiteral("Select your ") + name +
+                                          QStringLiteral(" folder to grant Quivane scanning permission.")};
+    if (const auto chosen = services_.pickFolder(this, request)) requestScan(*chosen);
+  } else if (alert.clickedButton() == settings) {
+    platform::openLink(*services_.workspace, kPrivacySettingsLink);
+  }
+}
+
+void MainWindowView::chooseCustomFolder() {
+  const FolderPickerRequest request{std::nullopt, QStringLiteral("Lucigram Storage"), QString()};
+  if (const auto chosen = services_.pickFolder(this, request)) requestScan(*chosen);
+}
+
+void MainWindowView::trashFileItem(const FileItemPtr& item) {
+  if (!item || !environment_.trash->trashItem(item->url())) return;
+  tree_edit::detachFromTree(item);
+  const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(currentViewingItem_, item, diskScanner_->rootItem());
+  if (viewed != currentViewingItem_)
+    setCurrentViewingItem(viewed);
+  else if (selectedSection_ == NavigationSection::treemap)
+    rebuildStoragePage();  // the views take the patched children
+}
+
+QWidget* MainWindowView::makePage(NavigationSection section, bool fadeIn) {
+  ThemeManager* theme = themeManager_.get();
+  switch (section) {
+    case NavigationSection::smartClean:
+      if (!smartCleanEngine_) {
+        auto* holder = new QWidget(detail_);
+        auto* column = new QVBoxLayout(holder);
+        auto* spinner = new QProgressBar(holder);
+        spinner->setObjectName("smartCareProgress");
+        spinner->setRange(0, 0);
+        spinner->setTextVisible(false);
+        spinner->setMaximumWidth(160);
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+        return holder;
+      }
+      return new SmartCleanDashboardView(smartCleanEngine_.get(), theme, detail_);
+    case NavigationSection::treemap:
+      return new TreemapSection(this, fadeIn);
+    case NavigationSection::duplicates:
+      return new DuplicateFinderView(duplicateScanner_.get(), theme, detail_);
+    case NavigationSection::uninstaller:
+      return new AppUninstallerView(appScanner_.get(), theme, detail_);
+    case NavigationSection::junk:
+      return new JunkCleanerView(junkScanner_.get(), theme, detail_);
+    case NavigationSection::search:
+      return new SmartSearchView(theme, selectedTargetFolder_, detail_);
+    case NavigationSection::monitor:
+      return new SystemMonitorView(systemMonitor_.get(), theme, detail_);
+    case NavigationSection::settings:
+      return new ThemeSelectorView(theme, services_.workspace, detail_);
+  }
+  return new QWidget(detail_);
+}
+
+void MainWindowView::rebuildPage(bool fadeIn) {
+  QWidget* old = page_;
+  if (old) {
+    old->hide();
+    detailLayout_->removeWidget(old);
+    old->deleteLater();
+  }
+  page_ = makePage(selectedSection_, fadeIn);
+  page_->setParent(detail_);
+  detailLayout_->addWidget(page_, 1);
+  page_->show();
+}
+
+void MainWindowView::rebuildStoragePage() {
+  if (selectedSection_ == NavigationSection::treemap) rebuildPage();
+}

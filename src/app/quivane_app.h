@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/shell_services.h"
+#include "engines/environment.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class AppDelegate;
+class MainWindowView;
+
+// The application: its delegate and one window showing the main window view, with the menu-bar
+// commands. The window is always dark and never smaller than 1040 by 680.
+class QuivaneApp : public QObject {
+  Q_OBJECT
+ public:
+  explicit QuivaneApp(Environment environment = Environment::system(),
+                      ShellServices services = ShellServices::system());
+  ~QuivaneApp() override;
+
+  AppDelegate* appDelegate() const { return delegate_.get(); }
+  QMainWindow* window() const { return window_.get(); }
+  MainWindowView* mainView() const { return view_; }
+
+  // Shows the window and finishes launching.
+  void launch();
+
+ private:
+  void installCommands();
+
+  std::unique_ptr<AppDelegate> delegate_;
+  std::unique_ptr<QMainWindow> window_;
+  MainWindowView* view_ = nullptr;
+};

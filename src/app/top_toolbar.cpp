@@ -1,0 +1,167 @@
+#include "app/top_toolbar.h"
+
+#include "app/main_window_view.h"
+#include "app/ui_support.h"
+#include "engines/disk_scanner.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+
+namespace {
+
+struct FixedTarget {
+  const char* title;
+  platform::Path (*folder)(const platform::Path& home);
+};
+
+const FixedTarget kFixedTargets[] = {
+    {"Home Folder (~/)", [](const platform::Path& home) { return home; }},
+    {"Downloads", [](const platform::Path& home) { return home / "Downloads"; }},
+    {"Documents", [](const platform::Path& home) { return home / "Documents"; }},
+    {"Desktop", [](const platform::Path& home) { return home / "Desktop"; }},
+    {"Applications (/Applications)", [](const platform::Path&) { return platform::Path("/Applications"); }},
+    {"Entire Mac Drive (/)", [](const platform::Path&) { return platform::Path("/"); }},
+};
+
+}  // namespace
+
+Spinner::Spinner(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
+
+void Spinner::showEvent(QShowEvent*) {
+  if (!timer_) timer_ = startTimer(50);
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+  if (timer_) killTimer(timer_);
+  timer_ = 0;
+}
+
+void Spinner::timerEvent(QTimerEvent*) {
+  angle_ = (angle_ + 30) % 360;
+  update();
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre = QRectF(rect()).center();
+  for (int i = 0; i < 12; ++i) {
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(angle_ + i * 30);
+    painter.setPen(QPen(ui::withAlpha(QColor(Qt::white), 0.15 + 0.85 * i / 11.0), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0, -3.5), QPointF(0, -6));
+    painter.restore();
+  }
+}
+
+QString TopToolbar::targetName(const platform::Path& folder) {
+  const std::string last = platform::lastComponent(folder);
+  return last.empty() ? platform::displayPath(folder) : platform::displayName(last);
+}
+
+TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window) {
+  setObjectName("topToolbar");
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 10, 16, 11);
+  row->setSpacing(12);
+
+  folderButton_ = new ui::PillButton(QString(), this);
+  folderButton_->setObjectName("folderMenuButton");
+  folderButton_->setSymbol("folder.fill", 12);
+  folderButton_->setTextFont(ui::font(12, QFont::DemiBold));
+  folderButton_->setTrailingSymbol("chevron.down", 10, ui::secondaryTextColor());
+  folderButton_->setPadding(10, 6);
+  connect(folderButton_, &QAbstractButton::clicked, this, [this] {
+    QMenu* menu = buildFolderMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(folderButton_->mapToGlobal(QPoint(0, folderButton_->height() + 2)));
+  });
+  row->addWidget(folderButton_);
+
+  progressRow_ = new QWidget(this);
+  auto* progress = new QHBoxLayout(progressRow_);
+  progress->setContentsMargins(0, 0, 0, 0);
+  progress->setSpacing(8);
+  progress->addWidget(new Spinner(progressRow_));
+  progress_ = ui::label({}, ui::font(11), ui::secondaryTextColor(), progressRow_);
+  progress_->setObjectName("progressText");
+  progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  progress->addWidget(progress_, 1);
+  row->addWidget(progressRow_, 1);
+  row->addStretch(0);
+
+  cancel_ = new ui::TextButton(QStringLiteral("Cancel"), false, this);
+  cancel_->setObjectName("cancelButton");
+  cancel_->setPointSize(11);
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { window_->diskScanner()->cancel(); });
+  row->addWidget(cancel_);
+
+  rescan_ = new ui::PillButton(QStringLiteral("Rescan"), this);
+  rescan_->setObjectName("rescanButton");
+  rescan_->setSymbol("arrow.clockwise", 12);
+  rescan_->setTextFont(ui::font(12, QFont::Medium));
+  rescan_->setPadding(12, 6);
+  connect(rescan_, &QAbstractButton::clicked, this, [this] { window_->rescan(); });
+  row->addWidget(rescan_);
+
+  DiskScanner* scanner = window_->diskScanner();
+  connect(scanner, &DiskScanner::isScanningChanged, this, &TopToolbar::refresh);
+  connect(scanner, &DiskScanner::progressTextChanged, this, &TopToolbar::refresh);
+  connect(window_, &MainWindowView::selectedTargetFolderChanged, this, &TopToolbar::refresh);
+  ui::onThemeChange(window_->themeManager(), this, [this] { recolour(); });
+  recolour();
+  refresh();
+}
+
+void TopToolbar::refresh() {
+  const DiskScanner* scanner = window_->diskScanner();
+  const bool scanning = scanner->isScanning();
+  folderButton_->setText(ui::literalText(targetName(window_->selectedTargetFolder())));
+  folderButton_->updateGeometry();
+  progressRow_->setVisible(scanning);
+  progress_->setText(scanner->progressText());
+  cancel_->setVisible(scanning);
+  rescan_->setVisible(!scanning);
+}
+
+void TopToolbar::recolour() {
+  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  const QColor pillFill = ui::withAlpha(QColor(Qt::white), 0.06);
+  folderButton_->setColors(Qt::white, pillFill, colors.border);
+  folderButton_->setSymbolColor(colors.accent);
+  rescan_->setColors(Qt::white, pillFill, colors.border);
+  update();
+}
+
+void TopToolbar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  painter.fillRect(rect(), colors.cardBackground);
+  painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
+}
+
+QMenu* TopToolbar::buildFolderMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName("folderMenu");
+  const platform::Path home = window_->environment().homeDirectory;
+  for (const FixedTarget& target : kFixedTargets) {
+    const platform::Path folder = target.folder(home);
+    menu->addAction(ui::literalText(QString::fromUtf8(target.title)), this, [this, folder] { window_->requestScan(folder); });
+  }
+  menu->addSeparator();
+  const qreal dpr = devicePixelRatioF();
+  for (const CloudItem& item : window_->cloudStorageItems()) {
+    QAction* action = menu->addAction(ui::literalText(item.name), this, [this, item] {
+      window_->requestCloudAccessAndScan(item.name, item.url);
+    });
+    action->setIcon(QIcon(ui::symbolPixmap(item.icon, 14, Qt::white, dpr)));
+    action->setData(item.icon);
+  }
+  menu->addSeparator();
+  menu->addAction(QStringLiteral("Choose Custom Folder..."), this, [this] { window_->chooseCustomFolder(); });
+  return menu;
+}

@@ -1,0 +1,208 @@
+#include "app/treemap_section.h"
+
+#include "app/main_window_view.h"
+#include "app/storage_views.h"
+#include "app/ui_support.h"
+#include "engines/disk_scanner.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The header bar's backdrop: black at opacity 0.2.
+class HeaderBar : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 51));
+  }
+};
+
+}  // namespace
+
+QString TreemapSection::defaultPrivacyText() {
+  return QStringLiteral(
+      "Quivane respects your privacy. You selected 'Don't Allow' for this directory, so its files were not pulled "
+      "into the app.");
+}
+
+QString TreemapSection::emptyStateMessage(const QString& progressText) {
+  return progressText.isEmpty() ? defaultPrivacyText() : progressText;
+}
+
+TreemapSection::TreemapSection(MainWindowView* window, bool fadeIn) : QWidget(window), window_(window) {
+  setObjectName("treemapSection");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const DiskScanner* scanner = window_->diskScanner();
+  if (!scanner->rootItem() && !scanner->isScanning()) {
+    emptyState_ = buildEmptyState();
+    column->addWidget(emptyState_);
+    return;
+  }
+  if (window_->currentViewingItem()) {
+    header_ = buildHeader();
+    column->addWidget(header_);
+  }
+  split_ = buildSplit(fadeIn);
+  column->addWidget(split_, 1);
+}
+
+ui::PillButton* TreemapSection::modeButton(StorageVisualizerMode mode) const {
+  return modeButtons_[static_cast<size_t>(mode)];
+}
+
+QWidget* TreemapSection::buildEmptyState() {
+  auto* state = new QWidget(this);
+  state->setObjectName("emptyState");
+  auto* column = new QVBoxLayout(state);
+  column->setSpacing(16);
+  column->addStretch(1);
+  auto* symbol = ui::symbolLabel("hand.raised.fill", 46, QColor(0xFF, 0x9F, 0x0A), state);
+  column->addWidget(symbol, 0, Qt::AlignHCenter);
+  auto* title = ui::label(QStringLiteral("Folder Access Not Granted"), ui::font(20, QFont::Bold), Qt::white, state);
+  title->setObjectName("emptyStateTitle");
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* message = ui::label(emptyStateMessage(window_->diskScanner()->progressText()), ui::font(13),
+                            ui::secondaryTextColor(), state);
+  message->setObjectName("emptyStateMessage");
+  message->setAlignment(Qt::AlignHCenter);
+  message->setWordWrap(true);
+  message->setContentsMargins(48, 0, 48, 0);
+  column->addWidget(message);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(14);
+  buttons->setContentsMargins(0, 6, 0, 0);
+  buttons->addStretch(1);
+  auto* choose = new ui::TextButton(QStringLiteral("Choose Another Folder..."), true, state);
+  choose->setObjectName("chooseAnotherFolderButton");
+  choose->setTint(ui::currentColors(window_->themeManager()).accent);
+  connect(choose, &QAbstractButton::clicked, window_, &MainWindowView::chooseCustomFolder);
+  buttons->addWidget(choose);
+  auto* home = new ui::TextButton(QStringLiteral("Scan Home Directory (~/)"), false, state);
+  home->setObjectName("scanHomeButton");
+  connect(home, &QAbstractButton::clicked, window_,
+          [w = window_] { w->requestScan(w->environment().homeDirectory); });
+  buttons->addWidget(home);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  column->addStretch(1);
+  return state;
+}
+
+QWidget* TreemapSection::buildHeader() {
+  const FileItemPtr viewed = window_->currentViewingItem();
+  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  auto* bar = new HeaderBar(this);
+  bar->setObjectName("storageHeader");
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(16, 8, 16, 8);
+  row->setSpacing(10);
+  row->addWidget(new storage_views::Breadcrumb(window_->themeManager(), viewed,
+                                                [w = window_](const FileItemPtr& item) { w->setCurrentViewingItem(item); },
+                                                bar));
+  row->addStretch(1);
+
+  auto* modes = new QHBoxLayout;
+  modes->setSpacing(2);
+  modes->setContentsMargins(0, 0, 4, 0);
+  for (StorageVisualizerMode mode : storage_visualizer_mode::allCases()) {
+    const bool active = mode == window_->visualizerMode();
+    auto* button = new ui::PillButton(storage_visualizer_mode::rawValue(mode), bar);
+    button->setSymbol(storage_visualizer_mode::iconName(mode), 10);
+    button->setTextFont(ui::font(11, active ? QFont::Bold : QFont::Medium));
+    button->setPadding(9, 4);
+    button->setSpacing(4);
+    button->setCornerRadius(6);
+    if (active)
+      button->setColors(colors.accent, ui::withAlpha(colors.accent, 0.25), colors.accent);
+    else
+      button->setColors(ui::secondaryTextColor(), ui::withAlpha(QColor(Qt::white), 0.04), Qt::transparent);
+    button->setProperty("active", active);
+    connect(button, &QAbstractButton::clicked, window_, [w = window_, mode] { w->setVisualizerMode(mode); });
+    modeButtons_[static_cast<size_t>(mode)] = button;
+    modes->addWidget(button);
+  }
+  row->addLayout(modes);
+
+  if (viewed->parent()) {
+    upLevel_ = new ui::PillButton(QStringLiteral("Up Level"), bar);
+    upLevel_->setObjectName("upLevelButton");
+    upLevel_->setSymbol("arrow.up.left", 11);
+    upLevel_->setTextFont(ui::font(11, QFont::Medium));
+    upLevel_->setPadding(8, 4);
+    upLevel_->setSpacing(4);
+    upLevel_->setCornerRadius(6);
+    upLevel_->setColors(Qt::white, ui::withAlpha(QColor(Qt::white), 0.06), Qt::transparent);
+    connect(upLevel_, &QAbstractButton::clicked, window_, [w = window_, viewed] {
+      if (FileItemPtr parent = viewed->parent()) w->setCurrentViewingItem(parent);
+    });
+    row->addWidget(upLevel_);
+  }
+  return bar;
+}
+
+QSplitter* TreemapSection::buildSplit(bool fadeIn) {
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName("storageSplit");
+  split->setChildrenCollapsible(false);
+  split->setHandleWidth(1);
+  split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
+                           .arg(ui::currentColors(window_->themeManager()).border.name(QColor::HexArgb)));
+
+  auto* left = new QWidget(split);
+  left->setObjectName("visualizerPane");
+  left->setMinimumWidth(420 + 24);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(12, 12, 12, 12);
+  split->addWidget(left);
+
+  const FileItemPtr viewed = window_->currentViewingItem();
+  if (!viewed) return split;
+
+  const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
+  auto drill = [w = window_](const FileItemPtr& item) { w->setCurrentViewingItem(item); };
+  auto trash = [w = window_](const FileItemPtr& item) { w->trashFileItem(item); };
+  auto dropped = [w = window_](const platform::Path& folder) { w->requestScan(folder); };
+  if (window_->visualizerMode() == StorageVisualizerMode::colorRings)
+    visualizer_ = new storage_views::ColorRings(window_->themeManager(), viewed, items, window_->selectedItem(), drill,
+                                                trash, dropped, left);
+  else
+    visualizer_ = new storage_views::Treemap(window_->themeManager(), items, window_->selectedItem(), drill, trash,
+                                             dropped, left);
+  leftLayout->addWidget(visualizer_);
+  if (fadeIn) {
+    auto* effect = new QGraphicsOpacityEffect(visualizer_);
+    visualizer_->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", visualizer_);
+    animation->setDuration(200);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QPropertyAnimation::finished, visualizer_, [v = visualizer_] { v->setGraphicsEffect(nullptr); });
+    animation->start();
+  }
+
+  auto* right = new QWidget(split);
+  right->setObjectName("detailsPane");
+  right->setMinimumWidth(290 + 24);
+  right->setMaximumWidth(450 + 24);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(12, 12, 12, 12);
+  details_ = new storage_views::Details(window_->themeManager(), viewed, window_->selectedItem(), drill, trash, right);
+  rightLayout->addWidget(details_);
+  split->addWidget(right);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 0);
+  split->setSizes({10000, 330 + 24});
+  return split;
+}

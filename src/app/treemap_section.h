@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/navigation.h"
+
+#include <QString>
+#include <QWidget>
+
+class MainWindowView;
+class QSplitter;
+namespace ui {
+class PillButton;
+}
+
+// The storage section: the empty state when there is no tree and no scan, otherwise the header
+// (breadcrumb, rendering switch, "Up Level") over the visualiser and the details panel. Built anew
+// from the window's state on every change of it.
+class TreemapSection : public QWidget {
+  Q_OBJECT
+ public:
+  // fadeIn: the visualiser fades in over 0.2 s (after a switch of the rendering).
+  explicit TreemapSection(MainWindowView* window, bool fadeIn = false);
+
+  QWidget* emptyState() const { return emptyState_; }
+  QWidget* header() const { return header_; }
+  QSplitter* split() const { return split_; }
+  QWidget* visualizer() const { return visualizer_; }
+  QWidget* details() const { return details_; }
+  ui::PillButton* upLevelButton() const { return upLevel_; }
+  ui::PillButton* modeButton(StorageVisualizerMode mode) const;
+
+  static QString defaultPrivacyText();
+  // The empty state's message: the scanner's progress text, or the privacy text when that is empty.
+  static QString emptyStateMessage(const QString& progressText);
+
+ private:
+  QWidget* buildEmptyState();
+  QWidget* buildHeader();
+  QSplitter* buildSplit(bool fadeIn);
+
+  MainWindowView* window_;
+  QWidget* emptyState_ = nullptr;
+  QWidget* header_ = nullptr;
+  QSplitter* split_ = nullptr;
+  QWidget* visualizer_ = nullptr;
+  QWidget* details_ = nullptr;
+  ui::PillButton* upLevel_ = nullptr;
+  ui::PillButton* modeButtons_[2] = {nullptr, nullptr};
+};

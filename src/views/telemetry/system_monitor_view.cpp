@@ -1,0 +1,19 @@
+#include "views/telemetry/system_monitor_view.h"
+
+#include "app/ui_support.h"
+#include "engines/system_monitor.h"
+
+SystemMonitorView::SystemMonitorView(SystemMonitor* systemMonitor, ThemeManager* themeManager, QWidget* parent)
+    : QWidget(parent), systemMonitor_(systemMonitor), themeManager_(themeManager) {
+  ui::buildStandInPage(this, QStringLiteral("Live Telemetry"));
+}
+
+void SystemMonitorView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (systemMonitor_) systemMonitor_->stopMonitoring();
+}
+
+void SystemMonitorView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (systemMonitor_) systemMonitor_->startMonitoring();
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/shell_services.h"
+#include "engines/environment.h"
+#include "platform/file_manager.h"
+#include "platform/trash.h"
+#include "platform/workspace.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace app_testing {
+
+// Records what would be handed to the desktop.
+class RecordingWorkspace : public platform::Workspace {
+ public:
+  void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
+  void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
+  void copyToClipboard(const QString& text) override { copied.push_back(text); }
+  std::vector<QString> opened;
+  std::vector<platform::Path> revealed;
+  std::vector<QString> copied;
+};
+
+// A file manager that can neither list nor read the given folders (root reads chmod-000 folders,
+// so refusal is simulated here).
+class RefusingFileManager : public platform::PosixFileManager {
+ public:
+  std::set<platform::Path> refused;
+  bool isRefused(const platform::Path& path) const {
+    for (platform::Path step = path; !step.empty(); step = step.parent_path()) {
+      if (refused.count(step)) return true;
+      if (step == step.parent_path()) break;
+    }
+    return false;
+  }
+  std::optional<std::vector<platform::DirectoryEntry>> contentsOfDirectory(const platform::Path& dir,
+                                                                           bool skipsHidden) const override {
+    if (isRefused(dir)) return std::nullopt;
+    return PosixFileManager::contentsOfDirectory(dir, skipsHidden);
+  }
+  bool isDirectoryListable(const platform::Path& path) const override {
+    return !isRefused(path) && PosixFileManager::isDirectoryListable(path);
+  }
+  bool isReadable(const platform::Path& path) const override {
+    return !isRefused(path) && PosixFileManager::isReadable(path);
+  }
+};
+
+// Moves items into a folder of the fixture, or refuses.
+class FolderTrash : public platform::Trash {
+ public:
+  explicit FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
+  bool refuse = false;
+  int calls = 0;
+  bool trashItem(const platform::Path& path) override {
+    ++calls;
+    if (refuse) return false;
+    std::error_code error;
+    std::filesystem::rename(path, bin_ / (std::to_string(calls) + "-" + path.filename().string()), error);
+    return !error && !std::filesystem::exists(path);
+  }
+
+ private:
+  platform::Path bin_;
+};
+
+// An environment on a fixture home with the given trash and file manager.
+inline Environment fixtureEnvironment(const platform::Path& home, std::shared_ptr<platform::Trash> trash = nullptr,
+                                      std::shared_ptr<platform::FileManager> files = nullptr) {
+  Environment env = Environment::withHome(home);
+  if (trash) env.trash = std::move(trash);
+  if (files) env.fileManager = std::move(files);
+  return env;
+}
+
+// Services with a recording workspace and a scripted folder picker.
+struct ScriptedServices {
+  std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+  std::vector<FolderPickerRequest> requests;
+  std::optional<platform::Path> answer;
+
+  ShellServices services() {
+    return ShellServices{workspace, [this](QWidget*, const FolderPickerRequest& request) {
+                           requests.push_back(request);
+                           return answer;
+                         }};
+  }
+};
+
+// Runs `act` on the next modal dialog once it is shown (the caller then starts the modal call).
+inline void onNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+// What a message box showed, and a click on one of its buttons by text.
+struct AlertSeen {
+  QString title;
+  QString text;
+  QString informativeText;
+  QStringList buttons;  // in the order added
+  Qt::TextFormat format = Qt::AutoText;
+};
+
+inline void answerNextAlert(const QString& buttonText, AlertSeen* seen) {
+  onNextModal([buttonText, seen](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    if (seen) {
+      seen->title = box->windowTitle();
+      seen->text = box->text();
+      seen->informativeText = box->informativeText();
+      seen->format = box->textFormat();
+      for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+    }
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == buttonText) {
+        button->click();
+        return;
+      }
+    box->reject();
+  });
+}
+
+}  // namespace app_testing
