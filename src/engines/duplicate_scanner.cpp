@@ -1,0 +1,495 @@
+#include "engines/duplicate_scanner.h"
+
+#include "engines/removal.h"
+#include "platform/formatters.h"
+#include "platform/queues.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::Path;
+
+namespace {
+
+constexpr int64_t kSampleSize = 65'536;
+
+// Same behaviour as the disk scanner's shared readability test: exists (following links), and can
+// be listed (a folder) or read (a file).
+bool isPathAccessibleAndReadable(const Path& path, const platform::FileManager& files) {
+  bool isDirectory = false;
+  if (!files.fileExists(path, &isDirectory)) return false;
+  if (isDirectory) {
+    if (files.contentsOfDirectory(path, false)) return true;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    ::closedir(dir);
+    return true;
+  }
+  return files.isReadable(path) || ::access(path.c_str(), R_OK) == 0;
+}
+
+bool isCancelled(const std::atomic<bool>* cancelled) {
+  return cancelled && cancelled->load(std::memory_order_relaxed);
+}
+
+// Runs work(i) for every i of order on a few threads; order lists the indices, heaviest first.
+void parallelFor(const std::vector<size_t>& order, const std::function<void(size_t)>& work) {
+  const size_t threads = std::min<size_t>({order.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t k = next++; k < order.size(); k = next++) work(order[k]);
+  };
+  if (threads <= 1) {
+    worker();
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (auto& thread : pool) thread.join();
+}
+
+std::vector<size_t> identityOrder(size_t count) {
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  return order;
+}
+
+// Reads up to length bytes at offset; the count read (short only at the end of the file), or -1.
+ssize_t readAt(int fd, char* buffer, size_t length, off_t offset) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int openForReading(const Path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
+
+// One file of a comparison: kept open for small sets, reopened per block for large ones.
+struct ComparedFile {
+  const Path* path = nullptr;
+  int fd = -1;
+  bool checked = false;
+  bool failed = false;
+
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+bool readBlock(ComparedFile& file, int64_t expectedSize, bool keepOpen, std::vector<char>& buffer, size_t length,
+               int64_t offset) {
+  if (file.failed) return false;
+  if (file.fd < 0) {
+    file.fd = openForReading(*file.path);
+    if (file.fd < 0) {
+      file.failed = true;
+      return false;
+    }
+    if (!file.checked) {
+      struct stat st {};
+      if (::fstat(file.fd, &st) != 0 || st.st_size != expectedSize) {
+        file.failed = true;
+        file.close();
+        return false;
+      }
+      file.checked = true;
+    }
+    ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  buffer.resize(length);
+  const bool ok = readAt(file.fd, buffer.data(), length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
+  if (!ok) file.failed = true;
+  if (!ok || !keepOpen) file.close();
+  return ok;
+}
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& id) const noexcept {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(id.device));
+  }
+};
+
+// Drops every path that names a file met earlier in the list (hard links, the same path under two
+// roots); the first path of each file stays.
+std::vector<Path> distinctFiles(std::vector<Path> paths) {
+  std::unordered_map<FileIdentity, bool, FileIdentityHash> seen;
+  std::vector<Path> kept;
+  kept.reserve(paths.size());
+  for (auto& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !seen.emplace(FileIdentity{st.st_dev, st.st_ino}, true).second) continue;
+    kept.push_back(std::move(path));
+  }
+  return kept;
+}
+
+struct SizeCluster {
+  int64_t size = 0;
+  std::vector<Path> paths;
+};
+
+QString foundText(size_t groups, int64_t wasted) {
+  return QStringLiteral("Found ") + QString::number(groups) + QStringLiteral(" duplicate groups (") +
+         platform::formatFileBytes(wasted) + QStringLiteral(" reclaimable)");
+}
+
+QString trashText(int moved, int64_t movedBytes, int failed) {
+  const QString bytes = platform::formatFileBytes(movedBytes);
+  if (failed == 0) {
+    return QStringLiteral("Successfully moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
+           QStringLiteral(") to Trash.");
+  }
+  return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
+         QStringLiteral(") to Trash. ") + QString::number(failed) + QStringLiteral(" file(s) could not be removed.");
+}
+
+}  // namespace
+
+namespace duplicate_search {
+
+std::optional<std::string> sampledDigest(const Path& path) {
+  const int fd = openForReading(path);
+  if (fd < 0) return std::nullopt;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  thread_local std::vector<char> buffer(kSampleSize);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  bool ok = true;
+  auto feed = [&](off_t offset) {
+    const ssize_t n = readAt(fd, buffer.data(), kSampleSize, offset);
+    if (n < 0) ok = false;
+    else hash.addData(QByteArrayView(buffer.data(), n));
+  };
+  feed(0);
+  const off_t length = ::lseek(fd, 0, SEEK_END);
+  if (length >= 0) {
+    if (length > 4 * kSampleSize) feed(length / 2);
+    if (length > 2 * kSampleSize) feed(length - kSampleSize);
+  }
+  ::close(fd);
+  // A file that fails to read after opening is left out rather than digested in part.
+  if (!ok) return std::nullopt;
+  return hash.result().toHex().toStdString();
+}
+
+std::vector<std::vector<size_t>> partitionIdentical(const std::vector<Path>& paths, int64_t size,
+                                                    const std::atomic<bool>* cancelled) {
+  const size_t count = paths.size();
+  if (count < 2) return {};
+  // Memory per set stays near 64 MiB at most; small sets read 1 MiB blocks.
+  constexpr int64_t kMaxBlock = 1 << 20, kMinBlock = 64 << 10, kBudget = 64 << 20;
+  const int64_t block = std::clamp<int64_t>(kBudget / static_cast<int64_t>(count) / kMinBlock * kMinBlock, kMinBlock,
+                                            kMaxBlock);
+  const bool keepOpen = count <= 32;  // bounds the descriptors held by parallel comparisons
+
+  std::vector<ComparedFile> files(count);
+  for (size_t i = 0; i < count; ++i) files[i].path = &paths[i];
+  auto closeAll = [&] {
+    for (auto& file : files) file.close();
+  };
+
+  std::vector<std::vector<size_t>> sets{identityOrder(count)};
+  std::vector<std::vector<char>> spare;
+  auto takeBuffer = [&] {
+    if (spare.empty()) return std::vector<char>();
+    std::vector<char> buffer = std::move(spare.back());
+    spare.pop_back();
+    return buffer;
+  };
+  struct Part {
+    std::vector<char> block;
+    std::vector<size_t> members;
+  };
+
+  for (int64_t offset = 0; offset < size && !sets.empty(); offset += block) {
+    if (isCancelled(cancelled)) {
+      closeAll();
+      return {};
+    }
+    const size_t length = static_cast<size_t>(std::min(block, size - offset));
+    std::vector<std::vector<size_t>> next;
+    for (const auto& set : sets) {
+      std::vector<Part> parts;
+      for (size_t index : set) {
+        std::vector<char> buffer = takeBuffer();
+        if (!readBlock(files[index], size, keepOpen, buffer, length, offset)) {
+          spare.push_back(std::move(buffer));
+          continue;
+        }
+        auto same = std::find_if(parts.begin(), parts.end(), [&](const Part& part) {
+          return std::memcmp(part.block.data(), buffer.data(), length) == 0;
+        });
+        if (same != parts.end()) {
+          same->members.push_back(index);
+          spare.push_back(std::move(buffer));
+        } else {
+          parts.push_back(Part{std::move(buffer), {index}});
+        }
+      }
+      for (auto& part : parts) {
+        if (part.members.size() >= 2) next.push_back(std::move(part.members));
+        else files[part.members.front()].close();
+        spare.push_back(std::move(part.block));
+      }
+    }
+    sets = std::move(next);
+  }
+  closeAll();
+  std::sort(sets.begin(), sets.end(), [](const auto& a, const auto& b) { return a.front() < b.front(); });
+  return sets;
+}
+
+SearchResult search(const std::vector<Path>& roots, const Environment& env, const std::atomic<bool>* cancelled,
+                    const std::function<void(int)>& onClustered) {
+  const platform::FileManager& files = env.files();
+  SearchResult result;
+
+  // Size map, clusters in order of discovery.
+  std::vector<SizeCluster> clusters;
+  std::unordered_map<int64_t, size_t> clusterOfSize;
+  for (const Path& root : roots) {
+    if (!files.fileExists(root) || !isPathAccessibleAndReadable(root, files)) continue;
+    auto walk = files.enumerator(root, {.skipsHiddenFiles = true, .skipsPackageDescendants = true});
+    if (!walk) continue;
+    while (const platform::EnumeratedEntry* entry = walk->next()) {
+      if (isCancelled(cancelled)) return {};
+      // A symbolic link is another path of a file, never a copy of it.
+      if (entry->isDirectory || entry->isSymbolicLink || !entry->logicalSize) continue;
+      const int64_t size = *entry->logicalSize;
+      if (size < DuplicateScanner::kMinimumFileSize) continue;
+      auto [it, added] = clusterOfSize.emplace(size, clusters.size());
+      if (added) clusters.push_back(SizeCluster{size, {}});
+      clusters[it->second].paths.push_back(entry->path);
+    }
+  }
+
+  std::vector<SizeCluster> candidates;
+  for (auto& cluster : clusters) {
+    if (cluster.paths.size() < 2) continue;
+    cluster.paths = distinctFiles(std::move(cluster.paths));
+    if (cluster.paths.size() >= 2) candidates.push_back(std::move(cluster));
+  }
+  clusters.clear();
+  result.candidateClusters = static_cast<int>(candidates.size());
+  if (onClustered) onClustered(result.candidateClusters);
+
+  // Sampled digests of every candidate file, in parallel.
+  std::vector<std::pair<size_t, size_t>> fileRefs;  // (cluster, index in cluster)
+  for (size_t c = 0; c < candidates.size(); ++c) {
+    for (size_t i = 0; i < candidates[c].paths.size(); ++i) fileRefs.emplace_back(c, i);
+  }
+  result.candidateFiles = static_cast<int64_t>(fileRefs.size());
+  std::vector<std::optional<std::string>> digests(fileRefs.size());
+  parallelFor(identityOrder(fileRefs.size()), [&](size_t k) {
+    if (isCancelled(cancelled)) return;
+    digests[k] = sampledDigest(candidates[fileRefs[k].first].paths[fileRefs[k].second]);
+  });
+  if (isCancelled(cancelled)) return {};
+
+  // Files of one cluster with one digest, digests in order of first appearance.
+  struct DigestSet {
+    int64_t size;
+    std::vector<Path> paths;
+  };
+  std::vector<DigestSet> digestSets;
+  for (size_t k = 0; k < fileRefs.size();) {
+    const size_t cluster = fileRefs[k].first;
+    std::vector<std::pair<std::string, std::vector<Path>>> byDigest;
+    for (; k < fileRefs.size() && fileRefs[k].first == cluster; ++k) {
+      if (!digests[k]) continue;
+      auto same = std::find_if(byDigest.begin(), byDigest.end(), [&](const auto& d) { return d.first == *digests[k]; });
+      Path path = std::move(candidates[cluster].paths[fileRefs[k].second]);
+      if (same != byDigest.end()) same->second.push_back(std::move(path));
+      else byDigest.emplace_back(*digests[k], std::vector<Path>{std::move(path)});
+    }
+    for (auto& [digest, paths] : byDigest) {
+      if (paths.size() >= 2) digestSets.push_back(DigestSet{candidates[cluster].size, std::move(paths)});
+    }
+  }
+
+  // Confirmation by full comparison, heaviest sets first.
+  std::vector<std::vector<std::vector<size_t>>> identical(digestSets.size());
+  std::vector<size_t> order = identityOrder(digestSets.size());
+  auto work = [&](size_t i) { return static_cast<double>(digestSets[i].size) * digestSets[i].paths.size(); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work(a) > work(b); });
+  parallelFor(order, [&](size_t i) {
+    if (isCancelled(cancelled)) return;
+    identical[i] = partitionIdentical(digestSets[i].paths, digestSets[i].size, cancelled);
+  });
+  if (isCancelled(cancelled)) return {};
+
+  for (size_t i = 0; i < digestSets.size(); ++i) {
+    for (const auto& members : identical[i]) {
+      struct Dated {
+        const Path* path;
+        QDateTime date;
+      };
+      std::vector<Dated> dated;
+      dated.reserve(members.size());
+      for (size_t m : members) {
+        const Path& path = digestSets[i].paths[m];
+        auto attributes = files.attributesOfItem(path);
+        QDateTime date = attributes ? attributes->modificationDate : QDateTime();
+        if (!date.isValid()) date = QDateTime::currentDateTime();
+        dated.push_back(Dated{&path, std::move(date)});
+      }
+      std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
+      std::vector<DuplicateFileItem> items;
+      items.reserve(dated.size());
+      for (size_t position = 0; position < dated.size(); ++position) {
+        const Path& path = *dated[position].path;
+        items.emplace_back(path, platform::lastComponent(path), path.native(), digestSets[i].size, dated[position].date,
+                           position != 0);
+      }
+      result.groups.emplace_back(digestSets[i].size, std::move(items));
+    }
+  }
+  std::stable_sort(result.groups.begin(), result.groups.end(),
+                   [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.wastedSize() > b.wastedSize(); });
+  return result;
+}
+
+}  // namespace duplicate_search
+
+DuplicateScanner::DuplicateScanner(Environment env)
+    : env_(std::move(env)), queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.quivane.duplicates"))) {}
+
+DuplicateScanner::~DuplicateScanner() {
+  cancelled_ = true;
+  queue_.reset();
+}
+
+void DuplicateScanner::setDuplicateGroups(std::vector<DuplicateGroup> groups) {
+  duplicateGroups_ = std::move(groups);
+  emit duplicateGroupsChanged();
+}
+
+void DuplicateScanner::modifyDuplicateGroups(const std::function<void(std::vector<DuplicateGroup>&)>& change) {
+  change(duplicateGroups_);
+  emit duplicateGroupsChanged();
+}
+
+void DuplicateScanner::setScanning(bool scanning) {
+  if (isScanning_ == scanning) return;
+  isScanning_ = scanning;
+  emit isScanningChanged();
+}
+
+void DuplicateScanner::setStatusMessage(const QString& message) {
+  if (statusMessage_ == message) return;
+  statusMessage_ = message;
+  emit statusMessageChanged();
+}
+
+void DuplicateScanner::scan(std::optional<std::vector<Path>> targetDirectories) {
+  if (isScanning_) return;
+  setScanning(true);
+  setStatusMessage(QStringLiteral("Discovering candidate duplicate files..."));
+  queue_->async([this, targets = std::move(targetDirectories)] { runScan(targets); });
+}
+
+void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDirectories) {
+  if (cancelled_) return;
+  std::vector<Path> roots;
+  if (targetDirectories) {
+    roots = *targetDirectories;
+  } else {
+    for (const char* name : {"Downloads", "Documents", "Desktop", "Movies", "Pictures"}) {
+      roots.push_back(env_.homeDirectory / name);
+    }
+  }
+  auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {
+    platform::postToMain(this, [this, clusters] {
+      setStatusMessage(QStringLiteral("Hashing ") + QString::number(clusters) + QStringLiteral(" candidate clusters..."));
+    });
+  });
+  if (cancelled_) return;
+  int64_t wasted = 0;
+  for (const auto& group : result.groups) wasted += group.wastedSize();
+  platform::postToMain(this, [this, groups = std::move(result.groups), candidates = result.candidateFiles, wasted] {
+    lastCandidateCount_ = candidates;
+    const size_t count = groups.size();
+    setDuplicateGroups(groups);
+    setScanning(false);
+    setStatusMessage(foundText(count, wasted));
+  });
+}
+
+void DuplicateScanner::trashSelected(TrashCompletion completion) {
+  queue_->async([this, completion = std::move(completion)] { runTrash(completion); });
+}
+
+std::optional<std::vector<DuplicateGroup>> DuplicateScanner::groupsFromMainThread() {
+  // A posted copy and a wait that gives up once the engine is being destroyed (its destructor joins
+  // this queue on the main thread, so a blocking call could never return).
+  auto promise = std::make_shared<std::promise<std::vector<DuplicateGroup>>>();
+  auto future = promise->get_future();
+  platform::postToMain(this, [this, promise] { promise->set_value(duplicateGroups_); });
+  while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    if (cancelled_) return std::nullopt;
+  }
+  if (cancelled_) return std::nullopt;
+  return future.get();
+}
+
+void DuplicateScanner::runTrash(const TrashCompletion& completion) {
+  if (cancelled_) return;
+  auto groups = groupsFromMainThread();
+  if (!groups) return;
+  int moved = 0, failed = 0;
+  int64_t movedBytes = 0;
+  std::vector<DuplicateGroup> remaining;
+  for (auto& group : *groups) {
+    std::vector<DuplicateFileItem> kept;
+    for (auto& file : group.mutableFiles()) {
+      if (!file.isSelected()) {
+        kept.push_back(std::move(file));
+      } else if (safeMoveToTrash(file.url(), env_)) {
+        ++moved;
+        movedBytes += file.size();
+      } else {
+        ++failed;
+        file.setSelected(false);
+        kept.push_back(std::move(file));
+      }
+    }
+    group.setFiles(std::move(kept));
+    if (group.files().size() >= 2) remaining.push_back(std::move(group));
+  }
+  platform::postToMain(this, [this, remaining = std::move(remaining), moved, movedBytes, failed, completion] {
+    setDuplicateGroups(remaining);
+    setStatusMessage(trashText(moved, movedBytes, failed));
+    if (completion) completion(moved, movedBytes, failed);
+  });
+}
+
+bool DuplicateScanner::safeMoveToTrash(const Path& url, const Environment& env) {
+  return removal::duplicateMoveToTrash(url, env);
+}

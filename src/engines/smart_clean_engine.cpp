@@ -1,0 +1,236 @@
+#include "engines/smart_clean_engine.h"
+
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/system_monitor.h"
+#include "platform/formatters.h"
+#include "platform/queues.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace smart_care {
+
+namespace {
+double gibibytes(int64_t bytes) { return static_cast<double>(bytes) / 1073741824.0; }
+}  // namespace
+
+int clutterScore(int64_t reclaimableBytes) {
+  const double junk = gibibytes(reclaimableBytes);
+  if (junk <= 0.25) return 60;
+  if (junk <= 1) return 52;
+  if (junk <= 3) return 44;
+  if (junk <= 8) return 32;
+  if (junk <= 20) return 20;
+  return 10;
+}
+
+int diskScore(int64_t effectiveAvailableBytes, bool afterClean) {
+  const double free = gibibytes(effectiveAvailableBytes);
+  if (free >= 25) return 25;
+  if (free >= 15) return 20;
+  if (free >= 8) return 14;
+  return afterClean ? 14 : 6;
+}
+
+int memoryScore(double usagePercent) {
+  if (usagePercent < 80) return 15;
+  if (usagePercent < 90) return 12;
+  return 8;
+}
+
+int healthScoreAfterScan(int clutter, int disk, int memory) { return std::max(25, clutter + disk + memory); }
+
+int healthScoreAfterClean(int disk, int memory) { return std::max(95, 60 + disk + memory); }
+
+SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans) {
+  SmartCleanSummary summary;
+  for (const JunkGroup& group : junkGroups) {
+    switch (group.type) {
+      case JunkType::xcode: summary.developerJunkBytes += group.totalSize(); break;
+      case JunkType::userCaches: summary.systemCacheBytes += group.totalSize(); break;
+      case JunkType::logs: summary.logBytes += group.totalSize(); break;
+      case JunkType::trash: summary.trashBytes += group.totalSize(); break;
+      case JunkType::nodeModules:
+      case JunkType::orphaned: break;
+    }
+  }
+  for (const AssociatedItem& orphan : orphans) summary.orphanedResidueBytes += orphan.size();
+  return summary;
+}
+
+std::optional<JunkType> junkType(SmartCleanCategory category) {
+  switch (category) {
+    case SmartCleanCategory::developerJunk: return JunkType::xcode;
+    case SmartCleanCategory::appCaches: return JunkType::userCaches;
+    case SmartCleanCategory::logs: return JunkType::logs;
+    case SmartCleanCategory::trash: return JunkType::trash;
+    case SmartCleanCategory::orphanedResidue: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace smart_care
+
+SmartCleanEngine::SmartCleanEngine(JunkScanner* junkScanner, AppScanner* appScanner, SystemMonitor* systemMonitor,
+                                   Environment env)
+    : junkScanner_(junkScanner), appScanner_(appScanner), systemMonitor_(systemMonitor), env_(std::move(env)) {
+  // Queued, so that a scanner's whole publishing step has run before the flags are read.
+  if (junkScanner_) {
+    connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
+            Qt::QueuedConnection);
+  }
+  if (appScanner_) {
+    connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
+            Qt::QueuedConnection);
+  }
+}
+
+SmartCleanEngine::~SmartCleanEngine() {
+  cancelled_ = true;
+  pauseWake_.notify_all();
+  if (!cleanWorker_.joinable()) return;
+  // The junk clean copies its groups through a blocking call onto this thread; serve it while
+  // waiting, or the two threads would wait on each other.
+  while (!cleanWorkerDone_) {
+    if (junkScanner_) QCoreApplication::sendPostedEvents(junkScanner_, QEvent::MetaCall);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  cleanWorker_.join();
+}
+
+std::set<SmartCleanCategory> SmartCleanEngine::allCategories() {
+  const auto& cases = smart_clean_category::allCases();
+  return {cases.begin(), cases.end()};
+}
+
+void SmartCleanEngine::runSmartScan() {
+  if (isScanning_ || isCleaning_) return;
+  setIsScanning(true);
+  setStatusMessage(QStringLiteral("Analyzing system health, developer caches, and orphaned residues..."));
+  if (junkScanner_) junkScanner_->scan();
+  if (appScanner_) appScanner_->scanApps();
+  waitingForScanners_ = true;
+  minimumScanTimeElapsed_ = false;
+  QTimer::singleShot(kMinimumScanMs, this, [this] {
+    minimumScanTimeElapsed_ = true;
+    checkScanFinished();
+  });
+}
+
+void SmartCleanEngine::checkScanFinished() {
+  if (!waitingForScanners_ || !minimumScanTimeElapsed_) return;
+  if ((junkScanner_ && junkScanner_->isScanning()) || (appScanner_ && appScanner_->isScanning())) return;
+  waitingForScanners_ = false;
+  finishScan();
+}
+
+void SmartCleanEngine::finishScan() {
+  const SmartCleanSummary summary =
+      smart_care::summarize(junkScanner_ ? junkScanner_->junkGroups() : std::vector<JunkGroup>{},
+                            appScanner_ ? appScanner_->orphanedLeftovers() : std::vector<AssociatedItem>{});
+  const SystemOverview overview = systemMonitor_ ? systemMonitor_->overview() : SystemOverview();
+  const int clutter = smart_care::clutterScore(summary.totalReclaimableBytes());
+  const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), false);
+  const int memory = smart_care::memoryScore(overview.memory.usagePercent());
+
+  setSummary(summary);
+  setClutterScore(clutter);
+  setDiskScore(disk);
+  setMemoryScore(memory);
+  setHealthScore(smart_care::healthScoreAfterScan(clutter, disk, memory));
+  setIsScanning(false);
+  setHasScannedInitial(true);
+  setStatusMessage(summary.totalReclaimableBytes() > 0
+                       ? QStringLiteral("Smart Scan completed: ") + summary.formattedTotal() +
+                             QStringLiteral(" can be reclaimed")
+                       : QStringLiteral("Smart Scan completed: Your Mac is running lean and optimized"));
+}
+
+void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
+  if (isCleaning_) return;
+  setIsCleaning(true);
+  setStatusMessage(QStringLiteral("Safely purging selected caches and residues to macOS Trash..."));
+
+  std::set<JunkType> junkTypes;
+  for (SmartCleanCategory category : categories) {
+    if (auto type = smart_care::junkType(category)) junkTypes.insert(*type);
+  }
+  std::vector<AssociatedItem> orphans;
+  if (appScanner_ && categories.contains(SmartCleanCategory::orphanedResidue)) orphans = appScanner_->orphanedLeftovers();
+  JunkScanner* junk = junkTypes.empty() ? nullptr : junkScanner_.data();
+  AppScanner* apps = appScanner_.data();
+
+  if (cleanWorker_.joinable()) cleanWorker_.join();  // the previous clean has posted its result
+  cleanWorkerDone_ = false;
+  cleanWorker_ = std::thread([this, junk, apps, junkTypes = std::move(junkTypes), orphans = std::move(orphans)] {
+    platform::setCurrentThreadName(QStringLiteral("com.quivane.smartclean"));
+    int64_t freed = 0;
+    if (junk && !cancelled_) freed += junk->cleanSelected(junkTypes);
+    for (const AssociatedItem& orphan : orphans) {
+      if (cancelled_) break;
+      // An orphan that had vanished already frees nothing, though it leaves the list.
+      const bool existed = env_.files().fileExists(orphan.url());
+      if (apps->trashOrphan(orphan) && existed) freed += orphan.size();
+    }
+    pauseUnlessCancelled();
+    if (!cancelled_) platform::postToMain(this, [this, freed] { finishClean(freed); });
+    cleanWorkerDone_ = true;
+  });
+}
+
+void SmartCleanEngine::pauseUnlessCancelled() {
+  std::unique_lock lock(pauseMutex_);
+  pauseWake_.wait_for(lock, std::chrono::milliseconds(kCleanPauseMs), [this] { return cancelled_.load(); });
+}
+
+void SmartCleanEngine::finishClean(int64_t freed) {
+  const SystemOverview overview = systemMonitor_ ? systemMonitor_->overview() : SystemOverview();
+  const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), true);
+  const int memory = smart_care::memoryScore(overview.memory.usagePercent());
+
+  setCleanedBytesLastRun(freed);
+  setHasCompletedClean(true);
+  setIsCleaning(false);
+  setSummary(SmartCleanSummary());
+  setClutterScore(60);
+  setDiskScore(disk);
+  setMemoryScore(memory);
+  setHealthScore(smart_care::healthScoreAfterClean(disk, memory));
+  setStatusMessage(QStringLiteral("Clean complete! Reclaimed ") + platform::formatFileBytes(freed));
+}
+
+namespace {
+// Writes a published property and announces it, only when the value changes.
+template <typename T, typename Signal>
+void assign(SmartCleanEngine* engine, T& member, const T& value, Signal signal) {
+  if (member == value) return;
+  member = value;
+  emit(engine->*signal)();
+}
+}  // namespace
+
+void SmartCleanEngine::setSummary(const SmartCleanSummary& v) { assign(this, summary_, v, &SmartCleanEngine::summaryChanged); }
+
+void SmartCleanEngine::setHealthScore(int v) { assign(this, healthScore_, v, &SmartCleanEngine::healthScoreChanged); }
+void SmartCleanEngine::setClutterScore(int v) { assign(this, clutterScore_, v, &SmartCleanEngine::clutterScoreChanged); }
+void SmartCleanEngine::setDiskScore(int v) { assign(this, diskScore_, v, &SmartCleanEngine::diskScoreChanged); }
+void SmartCleanEngine::setMemoryScore(int v) { assign(this, memoryScore_, v, &SmartCleanEngine::memoryScoreChanged); }
+void SmartCleanEngine::setIsScanning(bool v) { assign(this, isScanning_, v, &SmartCleanEngine::isScanningChanged); }
+void SmartCleanEngine::setIsCleaning(bool v) { assign(this, isCleaning_, v, &SmartCleanEngine::isCleaningChanged); }
+void SmartCleanEngine::setStatusMessage(const QString& v) {
+  assign(this, statusMessage_, v, &SmartCleanEngine::statusMessageChanged);
+}
+void SmartCleanEngine::setCleanedBytesLastRun(int64_t v) {
+  assign(this, cleanedBytesLastRun_, v, &SmartCleanEngine::cleanedBytesLastRunChanged);
+}
+void SmartCleanEngine::setHasCompletedClean(bool v) {
+  assign(this, hasCompletedClean_, v, &SmartCleanEngine::hasCompletedCleanChanged);
+}
+void SmartCleanEngine::setHasScannedInitial(bool v) {
+  assign(this, hasScannedInitial_, v, &SmartCleanEngine::hasScannedInitialChanged);
+}

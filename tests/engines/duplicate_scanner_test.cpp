@@ -1,0 +1,363 @@
+#include "engines/duplicate_scanner.h"
+
+#include "platform/file_manager.h"
+#include "platform/formatters.h"
+#include "platform/script_runner.h"
+#include "platform/trash.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::Path;
+using testing_support::FixtureTree;
+using testing_support::waitUntil;
+
+namespace {
+
+constexpr int64_t kMiB = 1'048'576;
+constexpr int64_t kSample = 65'536;
+
+QByteArray randomBytes(int64_t size, unsigned seed) {
+  std::mt19937 generator(seed);
+  QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+  for (auto& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+// Same bytes with one byte changed at the offset.
+QByteArray alteredAt(QByteArray bytes, int64_t offset) {
+  bytes[static_cast<qsizetype>(offset)] = static_cast<char>(bytes[static_cast<qsizetype>(offset)] ^ 0x5a);
+  return bytes;
+}
+
+void setModificationTime(const Path& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Moves items into a folder, except the paths whose name holds "stuck".
+class FolderTrash : public platform::Trash {
+ public:
+  explicit FolderTrash(Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
+  bool trashItem(const Path& path) override {
+    if (path.filename().string().find("stuck") != std::string::npos) return false;
+    std::lock_guard lock(mutex_);
+    std::error_code error;
+    std::filesystem::rename(path, bin_ / (std::to_string(++count_) + "-" + path.filename().string()), error);
+    return !error;
+  }
+
+ private:
+  Path bin_;
+  std::mutex mutex_;
+  int count_ = 0;
+};
+
+// Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
+class StuckFileManager : public platform::PosixFileManager {
+ public:
+  bool moveItem(const Path& from, const Path& to) const override {
+    return !isStuck(from) && PosixFileManager::moveItem(from, to);
+  }
+  bool posixRename(const Path& from, const Path& to) const override {
+    return !isStuck(from) && PosixFileManager::posixRename(from, to);
+  }
+
+ private:
+  static bool isStuck(const Path& path) { return path.filename().string().find("stuck") != std::string::npos; }
+};
+
+class InertScriptRunner : public platform::ScriptRunner {
+ public:
+  bool run(const std::string&) override { return true; }
+};
+
+class DuplicateScannerTest : public ::testing::Test {
+ protected:
+  DuplicateScannerTest() {
+    env_ = Environment::withHome(tree_.path("home"));
+    env_.fileManager = std::make_shared<StuckFileManager>();
+    env_.trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+    env_.scriptRunner = std::make_shared<InertScriptRunner>();
+    scanner_ = std::make_unique<DuplicateScanner>(env_);
+  }
+
+  void scanAndWait(std::optional<std::vector<Path>> roots) {
+    scanner_->scan(std::move(roots));
+    ASSERT_TRUE(waitUntil([&] { return !scanner_->isScanning(); }));
+  }
+
+  // Group sizes and file names, in published order.
+  std::vector<std::pair<int64_t, std::vector<std::string>>> shape() const {
+    std::vector<std::pair<int64_t, std::vector<std::string>>> result;
+    for (const auto& group : scanner_->duplicateGroups()) {
+      std::vector<std::string> names;
+      for (const auto& file : group.files()) names.push_back(file.name());
+      result.emplace_back(group.size(), names);
+    }
+    return result;
+  }
+
+  FixtureTree tree_;
+  Environment env_;
+  std::unique_ptr<DuplicateScanner> scanner_;
+};
+
+using Shape = std::vector<std::pair<int64_t, std::vector<std::string>>>;
+
+}  // namespace
+
+TEST(DuplicateSampledDigest, CoversHeadMiddleAndTailByLength) {
+  FixtureTree tree;
+  // (length, offsets of the samples that the digest covers)
+  const std::vector<std::pair<int64_t, std::vector<int64_t>>> cases = {
+      {1000, {0}},
+      {2 * kSample, {0}},
+      {2 * kSample + 1, {0, kSample + 1}},
+      {4 * kSample, {0, 3 * kSample}},
+      {4 * kSample + 1, {0, 2 * kSample, 3 * kSample + 1}},
+      {3 * kMiB + 7, {0, (3 * kMiB + 7) / 2, 3 * kMiB + 7 - kSample}},
+  };
+  unsigned seed = 1;
+  for (const auto& [length, offsets] : cases) {
+    const QByteArray bytes = randomBytes(length, seed++);
+    const Path file = tree.file("f" + std::to_string(length), bytes);
+    QCryptographicHash expected(QCryptographicHash::Sha256);
+    for (int64_t offset : offsets) expected.addData(bytes.mid(offset, kSample));
+    EXPECT_EQ(duplicate_search::sampledDigest(file), expected.result().toHex().toStdString()) << length;
+  }
+  EXPECT_EQ(duplicate_search::sampledDigest(tree.path("missing")), std::nullopt);
+}
+
+TEST(DuplicatePartition, KeepsOnlyByteIdenticalFiles) {
+  FixtureTree tree;
+  const int64_t size = 3 * kMiB + 123;  // a partial last block
+  const QByteArray original = randomBytes(size, 7);
+  const std::vector<Path> files = {
+      tree.file("a", original),
+      tree.file("differs-at-end", alteredAt(original, size - 1)),
+      tree.file("b", original),
+      tree.file("differs-early", alteredAt(original, 1000)),
+      tree.file("short", original.left(size - 10)),
+      tree.file("c", original),
+      tree.file("also-differs-at-end", alteredAt(original, size - 1)),
+      tree.path("missing"),
+  };
+  const std::vector<std::vector<size_t>> expected = {{0, 2, 5}, {1, 6}};
+  EXPECT_EQ(duplicate_search::partitionIdentical(files, size), expected);
+}
+
+TEST(DuplicatePartition, LargeSetsSplitTheSameWay) {
+  // Above the number of files kept open at once, files are reopened block by block.
+  FixtureTree tree;
+  const int64_t size = 300'000;
+  const QByteArray first = randomBytes(size, 11), second = alteredAt(first, 200'000);
+  std::vector<Path> files;
+  std::vector<std::vector<size_t>> expected(2);
+  for (size_t i = 0; i < 50; ++i) {
+    files.push_back(tree.file("f" + std::to_string(i), i % 2 ? second : first));
+    expected[i % 2].push_back(i);
+  }
+  EXPECT_EQ(duplicate_search::partitionIdentical(files, size), expected);
+}
+
+TEST_F(DuplicateScannerTest, ClustersBySizeFromTheFloorUp) {
+  const QByteArray atFloor = randomBytes(kMiB, 1), belowFloor = randomBytes(kMiB - 1, 2);
+  tree_.file("root/floor-1", atFloor);
+  tree_.file("root/sub/floor-2", atFloor);
+  tree_.file("root/below-1", belowFloor);
+  tree_.file("root/below-2", belowFloor);
+  tree_.file("root/lonely", randomBytes(5 * kMiB, 3));
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
+  EXPECT_EQ(scanner_->duplicateGroups()[0].size(), kMiB);
+  EXPECT_EQ(scanner_->lastCandidateCount(), 2);
+  EXPECT_EQ(scanner_->statusMessage(),
+            "Found 1 duplicate groups (" + platform::formatFileBytes(kMiB) + " reclaimable)");
+}
+
+TEST_F(DuplicateScannerTest, OldestCopyIsKeptAndTheOthersSelected) {
+  const QByteArray bytes = randomBytes(2'000'000, 4);
+  setModificationTime(tree_.file("root/newer", bytes), 2'000'000'000);
+  setModificationTime(tree_.file("root/older", bytes), 1'000'000'000);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+
+  ASSERT_EQ(shape(), (Shape{{2'000'000, {"older", "newer"}}}));
+  const DuplicateGroup& group = scanner_->duplicateGroups()[0];
+  EXPECT_FALSE(group.files()[0].isSelected());
+  EXPECT_TRUE(group.files()[1].isSelected());
+  EXPECT_EQ(group.wastedSize(), 2'000'000);
+  EXPECT_EQ(group.files()[0].path(), tree_.path("root/older").native());
+  EXPECT_EQ(group.files()[0].modificationDate(), QDateTime::fromSecsSinceEpoch(1'000'000'000));
+}
+
+TEST_F(DuplicateScannerTest, EqualDatesKeepDiscoveryOrderAndRootsAreWalkedInOrder) {
+  const QByteArray bytes = randomBytes(kMiB + 5, 5);
+  for (const char* root : {"c", "a", "b"}) setModificationTime(tree_.file(std::string(root) + "/copy", bytes), 1'000'000'000);
+  scanAndWait(std::vector<Path>{tree_.path("c"), tree_.path("a"), tree_.path("b")});
+
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
+  const auto& files = scanner_->duplicateGroups()[0].files();
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].path(), tree_.path("c/copy").native());
+  EXPECT_EQ(files[1].path(), tree_.path("a/copy").native());
+  EXPECT_EQ(files[2].path(), tree_.path("b/copy").native());
+  EXPECT_EQ(scanner_->duplicateGroups()[0].wastedSize(), 2 * (kMiB + 5));
+}
+
+TEST_F(DuplicateScannerTest, FilesEqualInTheSamplesButDifferentElsewhereAreNoGroup) {
+  const int64_t size = 2'000'000;  // samples at 0, 1,000,000 and 1,934,464
+  const QByteArray original = randomBytes(size, 6);
+  setModificationTime(tree_.file("root/original", original), 1'000'000'000);
+  setModificationTime(tree_.file("root/copy", original), 1'100'000'000);
+  setModificationTime(tree_.file("root/edited", alteredAt(original, 500'000)), 1'200'000'000);
+  tree_.file("other/a", alteredAt(original, 1'500'000));
+  tree_.file("other/b", alteredAt(original, 1'500'001));
+  scanAndWait(std::vector<Path>{tree_.path("root"), tree_.path("other")});
+
+  // One digest for all five; only the true copies form a group.
+  EXPECT_EQ(shape(), (Shape{{size, {"original", "copy"}}}));
+}
+
+TEST_F(DuplicateScannerTest, TwoPathsOfOneFileAreOneCandidate) {
+  const QByteArray bytes = randomBytes(kMiB * 2, 8);
+  const Path linked = tree_.file("links/file", bytes);
+  ASSERT_EQ(::link(linked.c_str(), tree_.path("links/hard-link").c_str()), 0);
+  scanAndWait(std::vector<Path>{tree_.path("links")});
+  EXPECT_TRUE(scanner_->duplicateGroups().empty());
+  EXPECT_EQ(scanner_->statusMessage(), "Found 0 duplicate groups (" + platform::formatFileBytes(0) + " reclaimable)");
+
+  // With a real copy the set holds one path of the linked file and the copy; overlapping roots
+  // list the copy once.
+  tree_.file("links/sub/copy", bytes);
+  scanAndWait(std::vector<Path>{tree_.path("links"), tree_.path("links/sub")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
+  const auto& files = scanner_->duplicateGroups()[0].files();
+  ASSERT_EQ(files.size(), 2u);
+  std::set<std::string> names = {files[0].name(), files[1].name()};
+  EXPECT_TRUE(names.contains("copy"));
+  EXPECT_TRUE(names.contains("file") || names.contains("hard-link"));
+}
+
+TEST_F(DuplicateScannerTest, HiddenFoldersAndPackagesAreNotSearched) {
+  const QByteArray bytes = randomBytes(kMiB, 9);
+  tree_.file("root/.hidden/copy", bytes);
+  tree_.file("root/Tool.app/Contents/copy", bytes);
+  tree_.file("root/.dotfile", bytes);
+  tree_.file("root/visible", bytes);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  EXPECT_TRUE(scanner_->duplicateGroups().empty());
+  EXPECT_EQ(scanner_->lastCandidateCount(), 0);
+}
+
+TEST_F(DuplicateScannerTest, DefaultFoldersOfTheHomeFolderAndLargestWasteFirst) {
+  const QByteArray pair = randomBytes(2 * kMiB, 10), triple = randomBytes(kMiB + kMiB / 2, 11);
+  tree_.file("home/Downloads/pair", pair);
+  tree_.file("home/Pictures/pair", pair);
+  tree_.file("home/Documents/triple", triple);
+  tree_.file("home/Desktop/triple", triple);
+  tree_.file("home/Desktop/triple copy", triple);
+  tree_.file("home/Music/pair", pair);  // not a default folder; there is no Movies folder
+  scanAndWait(std::nullopt);
+
+  const auto groups = shape();
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].first, kMiB + kMiB / 2);  // 3 MiB wasted
+  EXPECT_EQ(groups[0].second.size(), 3u);
+  EXPECT_EQ(groups[1].first, 2 * kMiB);
+  EXPECT_EQ(groups[1].second.size(), 2u);
+}
+
+TEST_F(DuplicateScannerTest, AnEmptyListScansNothingAndARequestDuringAScanIsIgnored) {
+  int scanningChanges = 0, groupChanges = 0;
+  QObject::connect(scanner_.get(), &DuplicateScanner::isScanningChanged, [&] { ++scanningChanges; });
+  QObject::connect(scanner_.get(), &DuplicateScanner::duplicateGroupsChanged, [&] { ++groupChanges; });
+  scanner_->scan(std::vector<Path>{});
+  EXPECT_TRUE(scanner_->isScanning());
+  EXPECT_EQ(scanner_->statusMessage(), "Discovering candidate duplicate files...");
+  scanner_->scan(std::vector<Path>{tree_.path("root")});
+  ASSERT_TRUE(waitUntil([&] { return !scanner_->isScanning(); }));
+  testing_support::spin(std::chrono::milliseconds(50));
+  EXPECT_EQ(scanningChanges, 2);
+  EXPECT_EQ(groupChanges, 1);
+  EXPECT_EQ(scanner_->statusMessage(), "Found 0 duplicate groups (" + platform::formatFileBytes(0) + " reclaimable)");
+}
+
+TEST_F(DuplicateScannerTest, TrashingMovesSelectedCopiesAndReportsTheCounts) {
+  const QByteArray three = randomBytes(kMiB, 12), two = randomBytes(2 * kMiB, 13), stuck = randomBytes(3 * kMiB, 14);
+  setModificationTime(tree_.file("root/three-a", three), 1'000'000'000);
+  setModificationTime(tree_.file("root/three-b", three), 1'100'000'000);
+  setModificationTime(tree_.file("root/three-c", three), 1'200'000'000);
+  setModificationTime(tree_.file("root/two-a", two), 1'000'000'000);
+  setModificationTime(tree_.file("root/two-b", two), 1'100'000'000);
+  setModificationTime(tree_.file("root/stuck-a", stuck), 1'000'000'000);
+  setModificationTime(tree_.file("root/stuck-b", stuck), 1'100'000'000);
+  setModificationTime(tree_.file("root/stuck-c", stuck), 1'200'000'000);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 3u);
+
+  // Keep both copies of the pair: nothing of it is selected.
+  scanner_->modifyDuplicateGroups([](std::vector<DuplicateGroup>& groups) {
+    for (auto& group : groups) {
+      if (group.size() == 2 * kMiB) group.mutableFiles()[1].setSelected(false);
+    }
+  });
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner_->trashSelected([&](int moved, int64_t bytes, int failed) { counts.emplace(moved, bytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+
+  EXPECT_EQ(*counts, std::make_tuple(2, 2 * kMiB, 2));
+  EXPECT_FALSE(std::filesystem::exists(tree_.path("root/three-b")));
+  EXPECT_FALSE(std::filesystem::exists(tree_.path("root/three-c")));
+  EXPECT_TRUE(std::filesystem::exists(tree_.path("root/three-a")));
+  // The group of three is down to one file and gone; the failed copies stay, unselected.
+  EXPECT_EQ(shape(), (Shape{{3 * kMiB, {"stuck-a", "stuck-b", "stuck-c"}}, {2 * kMiB, {"two-a", "two-b"}}}));
+  for (const auto& file : scanner_->duplicateGroups()[0].files()) EXPECT_FALSE(file.isSelected());
+  EXPECT_EQ(scanner_->statusMessage(), "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
+                                           ") to Trash. 2 file(s) could not be removed.");
+
+  counts.reset();
+  scanner_->trashSelected([&](int moved, int64_t bytes, int failed) { counts.emplace(moved, bytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+  EXPECT_EQ(*counts, std::make_tuple(0, int64_t{0}, 0));
+  EXPECT_EQ(scanner_->duplicateGroups().size(), 2u);
+  EXPECT_EQ(scanner_->statusMessage(),
+            "Successfully moved 0 duplicate files (" + platform::formatFileBytes(0) + ") to Trash.");
+}
+
+TEST_F(DuplicateScannerTest, ATrashRequestDuringAScanWorksOnItsResults) {
+  const QByteArray bytes = randomBytes(kMiB, 15);
+  tree_.file("root/a", bytes);
+  tree_.file("root/b", bytes);
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner_->scan(std::vector<Path>{tree_.path("root")});
+  scanner_->trashSelected([&](int moved, int64_t movedBytes, int failed) { counts.emplace(moved, movedBytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+  EXPECT_EQ(*counts, std::make_tuple(1, kMiB, 0));
+  EXPECT_TRUE(scanner_->duplicateGroups().empty());
+  EXPECT_NE(std::filesystem::exists(tree_.path("root/a")), std::filesystem::exists(tree_.path("root/b")));
+  EXPECT_EQ(scanner_->statusMessage(),
+            "Successfully moved 1 duplicate files (" + platform::formatFileBytes(kMiB) + ") to Trash.");
+}
+
+TEST_F(DuplicateScannerTest, DestroyingTheEngineDuringWorkReturns) {
+  const QByteArray bytes = randomBytes(kMiB, 16);
+  for (int i = 0; i < 20; ++i) tree_.file("root/f" + std::to_string(i), bytes);
+  scanner_->scan(std::vector<Path>{tree_.path("root")});
+  scanner_->trashSelected();
+  scanner_.reset();  // cancels and joins; the trash never waits on the main thread forever
+  testing_support::spin(std::chrono::milliseconds(20));
+  SUCCEED();
+}

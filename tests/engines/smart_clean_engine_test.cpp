@@ -1,0 +1,258 @@
+#include "engines/smart_clean_engine.h"
+
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/system_monitor.h"
+#include "platform/formatters.h"
+#include "platform/system_statistics.h"
+#include "platform/trash.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+
+using platform::Path;
+using testing_support::FixtureTree;
+using testing_support::waitUntil;
+
+namespace {
+
+constexpr int64_t kMiB = 1'048'576;
+constexpr int64_t kGiB = 1'073'741'824;
+
+TEST(SmartCareScores, TablesAtEveryBoundary) {
+  const std::vector<std::pair<int64_t, int>> clutter = {
+      {0, 60},           {kGiB / 4, 60},     {kGiB / 4 + 1, 52}, {kGiB, 52},          {kGiB + 1, 44},
+      {3 * kGiB, 44},    {3 * kGiB + 1, 32}, {8 * kGiB, 32},     {8 * kGiB + 1, 20},  {20 * kGiB, 20},
+      {20 * kGiB + 1, 10}};
+  for (const auto& [bytes, score] : clutter) EXPECT_EQ(smart_care::clutterScore(bytes), score) << bytes;
+
+  // (free bytes, after a scan, after a clean)
+  const std::vector<std::tuple<int64_t, int, int>> disk = {
+      {100 * kGiB, 25, 25}, {25 * kGiB, 25, 25}, {25 * kGiB - 1, 20, 20}, {15 * kGiB, 20, 20},
+      {15 * kGiB - 1, 14, 14}, {8 * kGiB, 14, 14}, {8 * kGiB - 1, 6, 14}, {0, 6, 14}};
+  for (const auto& [bytes, afterScan, afterClean] : disk) {
+    EXPECT_EQ(smart_care::diskScore(bytes, false), afterScan) << bytes;
+    EXPECT_EQ(smart_care::diskScore(bytes, true), afterClean) << bytes;
+  }
+
+  const std::vector<std::pair<double, int>> memory = {{0, 15}, {79.99, 15}, {80, 12}, {89.99, 12}, {90, 8}, {120, 8}};
+  for (const auto& [percent, score] : memory) EXPECT_EQ(smart_care::memoryScore(percent), score) << percent;
+
+  EXPECT_EQ(smart_care::healthScoreAfterScan(10, 6, 8), 25);
+  EXPECT_EQ(smart_care::healthScoreAfterScan(20, 6, 8), 34);
+  EXPECT_EQ(smart_care::healthScoreAfterScan(60, 25, 15), 100);
+  EXPECT_EQ(smart_care::healthScoreAfterClean(14, 8), 95);
+  EXPECT_EQ(smart_care::healthScoreAfterClean(25, 12), 97);
+  EXPECT_EQ(smart_care::healthScoreAfterClean(25, 15), 100);
+}
+
+TEST(SmartCareSummary, SumsJunkByTypeAndEveryOrphan) {
+  auto group = [](JunkType type, std::vector<int64_t> sizes) {
+    std::vector<JunkItem> items;
+    for (int64_t size : sizes) items.emplace_back("t", Path("/p"), size, "d", false);
+    return JunkGroup(type, "title", "description", items);
+  };
+  const std::vector<JunkGroup> groups = {
+      group(JunkType::xcode, {1, 2}), group(JunkType::nodeModules, {1000}), group(JunkType::userCaches, {10}),
+      group(JunkType::logs, {100}),   group(JunkType::trash, {0, 7}),       group(JunkType::orphaned, {5000})};
+  const std::vector<AssociatedItem> orphans = {AssociatedItem(Path("/o1"), AssociatedFileType::caches, 30, false),
+                                               AssociatedItem(Path("/o2"), AssociatedFileType::appSupport, 40)};
+  EXPECT_EQ(smart_care::summarize(groups, orphans), (SmartCleanSummary{3, 70, 10, 100, 7}));
+  EXPECT_EQ(smart_care::summarize({}, {}), SmartCleanSummary());
+}
+
+// Memory usage and free space as set by the test.
+class FixedStatistics : public platform::SystemStatistics {
+ public:
+  int64_t freeBytes = 10 * kGiB;
+  uint64_t usedPages = 850;  // of 1000: 85 %
+
+  std::optional<std::vector<platform::ProcessorLoadInfo>> processorLoadInfo() const override { return std::nullopt; }
+  std::optional<platform::VmStatistics> vmStatistics() const override {
+    return platform::VmStatistics{1000 - usedPages, usedPages, 0, 0};
+  }
+  uint64_t pageSize() const override { return 4096; }
+  uint64_t physicalMemory() const override { return 1000 * 4096; }
+  std::optional<platform::VolumeCapacities> volumeCapacities(const Path&) const override {
+    return platform::VolumeCapacities{500 * kGiB, freeBytes, freeBytes};
+  }
+  std::optional<platform::FileSystemStatistics> fileSystemStatistics(const Path&) const override {
+    return std::nullopt;
+  }
+  QString hostName() const override { return "host"; }
+  QString operatingSystemVersionString() const override { return "os"; }
+  double systemUptime() const override { return 0; }
+};
+
+class FolderTrash : public platform::Trash {
+ public:
+  explicit FolderTrash(Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
+  bool trashItem(const Path& path) override {
+    std::lock_guard lock(mutex_);
+    std::error_code error;
+    std::filesystem::rename(path, bin_ / (std::to_string(++count_) + "-" + path.filename().string()), error);
+    return !error;
+  }
+
+ private:
+  Path bin_;
+  std::mutex mutex_;
+  int count_ = 0;
+};
+
+class SmartCleanEngineTest : public ::testing::Test {
+ protected:
+  SmartCleanEngineTest() {
+    tree_.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
+    tree_.fileOfSize("home/Library/Caches/com.apple.bigcache/data", 11 * kMiB);  // no orphan: a system name
+    tree_.fileOfSize("home/.Trash/old.bin", 100);
+    tree_.fileOfSize("home/Projects/site/node_modules/pkg/blob", 11 * kMiB);
+    tree_.fileOfSize("home/Library/Application Support/DeadApp/data", 200'000);
+
+    Environment env = Environment::withHome(tree_.path("home"));
+    env.applicationFolders = {tree_.path("home/Applications")};
+    env.trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+    env.statistics = statistics_;
+    junk_ = std::make_unique<JunkScanner>(env);
+    apps_ = std::make_unique<AppScanner>(env);
+    monitor_ = std::make_unique<SystemMonitor>(env);
+    engine_ = std::make_unique<SmartCleanEngine>(junk_.get(), apps_.get(), monitor_.get(), env);
+  }
+
+  void scanAndWait() {
+    engine_->runSmartScan();
+    ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
+  }
+  void cleanAndWait(const std::set<SmartCleanCategory>& categories = SmartCleanEngine::allCategories()) {
+    engine_->cleanAll(categories);
+    ASSERT_TRUE(waitUntil([&] { return !engine_->isCleaning(); }));
+    // Let the junk rescan that the clean started settle.
+    ASSERT_TRUE(waitUntil([&] { return !junk_->isScanning(); }));
+  }
+  bool exists(const std::string& relative) const { return std::filesystem::exists(tree_.path("home/" + relative)); }
+
+  FixtureTree tree_;
+  std::shared_ptr<FixedStatistics> statistics_ = std::make_shared<FixedStatistics>();
+  std::unique_ptr<JunkScanner> junk_;
+  std::unique_ptr<AppScanner> apps_;
+  std::unique_ptr<SystemMonitor> monitor_;
+  std::unique_ptr<SmartCleanEngine> engine_;
+};
+
+}  // namespace
+
+TEST_F(SmartCleanEngineTest, SmartScanPublishesTheSummaryAndScoresInOrder) {
+  EXPECT_EQ(engine_->healthScore(), 98);
+  EXPECT_EQ(engine_->statusMessage(), "Ready for Smart Scan");
+  std::vector<std::string> order;
+  auto record = [&](auto signal, const char* name) {
+    QObject::connect(engine_.get(), signal, [&order, name] { order.push_back(name); });
+  };
+  record(&SmartCleanEngine::summaryChanged, "summary");
+  record(&SmartCleanEngine::clutterScoreChanged, "clutter");
+  record(&SmartCleanEngine::diskScoreChanged, "disk");
+  record(&SmartCleanEngine::memoryScoreChanged, "memory");
+  record(&SmartCleanEngine::healthScoreChanged, "health");
+  record(&SmartCleanEngine::isScanningChanged, "isScanning");
+  record(&SmartCleanEngine::hasScannedInitialChanged, "hasScannedInitial");
+  record(&SmartCleanEngine::statusMessageChanged, "status");
+
+  engine_->runSmartScan();
+  EXPECT_EQ(engine_->statusMessage(), "Analyzing system health, developer caches, and orphaned residues...");
+  EXPECT_TRUE(junk_->isScanning());
+  EXPECT_TRUE(apps_->isScanning());
+  const size_t before = order.size();
+  engine_->runSmartScan();  // ignored while scanning
+  EXPECT_EQ(order.size(), before);
+  ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
+
+  EXPECT_EQ(order, (std::vector<std::string>{"isScanning", "status", "summary", "disk", "memory", "health",
+                                             "isScanning", "hasScannedInitial", "status"}));
+  const SmartCleanSummary& summary = engine_->summary();
+  EXPECT_EQ(summary, smart_care::summarize(junk_->junkGroups(), apps_->orphanedLeftovers()));
+  EXPECT_EQ(summary.logBytes, 2 * kMiB);
+  EXPECT_EQ(summary.trashBytes, 100);
+  EXPECT_GE(summary.systemCacheBytes, 11 * kMiB);
+  EXPECT_GT(summary.orphanedResidueBytes, 0);
+  EXPECT_EQ(summary.developerJunkBytes, 0);  // node_modules counts nowhere
+  EXPECT_EQ(engine_->clutterScore(), 60);
+  EXPECT_EQ(engine_->diskScore(), 14);   // 10 GiB free
+  EXPECT_EQ(engine_->memoryScore(), 12);  // 85 %
+  EXPECT_EQ(engine_->healthScore(), 86);
+  EXPECT_TRUE(engine_->hasScannedInitial());
+  EXPECT_EQ(engine_->statusMessage(), "Smart Scan completed: " + summary.formattedTotal() + " can be reclaimed");
+}
+
+TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
+  scanAndWait();
+  const int64_t logs = engine_->summary().logBytes, orphans = engine_->summary().orphanedResidueBytes;
+  cleanAndWait({SmartCleanCategory::logs, SmartCleanCategory::orphanedResidue});
+
+  EXPECT_FALSE(exists("Library/Logs/app.log"));
+  EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
+  EXPECT_TRUE(exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_TRUE(exists(".Trash/old.bin"));
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), logs + orphans);
+  EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(logs + orphans));
+  EXPECT_EQ(engine_->summary(), SmartCleanSummary());
+  EXPECT_TRUE(engine_->hasCompletedClean());
+  EXPECT_EQ(engine_->clutterScore(), 60);
+  EXPECT_EQ(engine_->diskScore(), 14);
+  EXPECT_EQ(engine_->healthScore(), 95);  // 60 + 14 + 12 = 86, raised to 95
+}
+
+TEST_F(SmartCleanEngineTest, CleanNeverRemovesNodeModulesAndCleansUnselectedOrphans) {
+  scanAndWait();
+  for (const JunkGroup& group : junk_->junkGroups()) {
+    if (group.type == JunkType::nodeModules) junk_->toggleGroupSelection(group.id);
+  }
+  ASSERT_FALSE(apps_->orphanedLeftovers().empty());
+  const int64_t total = engine_->summary().totalReclaimableBytes();
+  cleanAndWait();
+
+  EXPECT_TRUE(exists("Projects/site/node_modules/pkg/blob"));
+  EXPECT_FALSE(exists("Library/Logs/app.log"));
+  EXPECT_FALSE(exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(exists(".Trash/old.bin"));
+  EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), total);
+}
+
+TEST_F(SmartCleanEngineTest, NothingFreedIsReportedAsZeroNotTheEstimate) {
+  scanAndWait();
+  ASSERT_GT(engine_->summary().totalReclaimableBytes(), 0);
+  // Everything vanished after the scan: the clean takes nothing away.
+  std::filesystem::remove_all(tree_.path("home/Library"));
+  std::filesystem::remove_all(tree_.path("home/.Trash"));
+  cleanAndWait();
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
+  EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(0));
+}
+
+TEST_F(SmartCleanEngineTest, ScoresAfterACleanReadTheMonitor) {
+  statistics_->freeBytes = 8 * kGiB - 1;
+  statistics_->usedPages = 500;
+  monitor_->refresh();
+  scanAndWait();
+  EXPECT_EQ(engine_->diskScore(), 6);
+  EXPECT_EQ(engine_->memoryScore(), 15);
+  cleanAndWait({});
+  EXPECT_EQ(engine_->diskScore(), 14);
+  EXPECT_EQ(engine_->healthScore(), 95);
+  EXPECT_TRUE(exists("Library/Logs/app.log"));  // no category chosen
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
+}
+
+TEST_F(SmartCleanEngineTest, ASecondCleanWhileCleaningIsIgnoredAndDestructionDuringACleanReturns) {
+  int cleaningChanges = 0;
+  QObject::connect(engine_.get(), &SmartCleanEngine::isCleaningChanged, [&] { ++cleaningChanges; });
+  engine_->cleanAll();
+  engine_->cleanAll();
+  EXPECT_EQ(cleaningChanges, 1);
+  EXPECT_EQ(engine_->statusMessage(), "Safely purging selected caches and residues to macOS Trash...");
+  engine_.reset();  // the clean's junk step waits on the main thread; destruction must not hang
+  SUCCEED();
+}
