@@ -1,0 +1,204 @@
+#include "engines/disk_scanner.h"
+
+#include "engines/disk_scanner_walk.h"
+#include "platform/formatters.h"
+#include "platform/queues.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kProgressInterval = std::chrono::milliseconds(80);
+
+int workerCount() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 4 : static_cast<int>(std::min(n, 64u));
+}
+
+QString lastComponentText(const platform::Path& path) { return platform::displayName(platform::lastComponent(path)); }
+
+}  // namespace
+
+// One scan run: its cancellation flag and its progress counters. A run that a later request
+// superseded counts and publishes nothing.
+class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shared_from_this<DiskScanner::Run> {
+ public:
+  explicit Run(DiskScanner* scanner) : scanner_(scanner), lastUIUpdateTime_(Clock::now()) {}
+
+  std::atomic<bool> cancelRequested{false};
+  std::atomic<bool> superseded{false};
+
+  void record(int64_t items, int64_t bytes, const platform::Path& folder, std::string_view name) override {
+    if (superseded.load(std::memory_order_relaxed)) return;
+    int64_t count;
+    int64_t total;
+    {
+      std::lock_guard guard(lock_);
+      atomicCount_ += items;
+      atomicBytes_ += bytes;
+      const Clock::time_point now = Clock::now();
+      if (now - lastUIUpdateTime_ < kProgressInterval) return;
+      lastUIUpdateTime_ = now;
+      count = atomicCount_;
+      total = atomicBytes_;
+    }
+    QString path = platform::displayPath(folder / name);
+    DiskScanner* scanner = scanner_;
+    std::shared_ptr<Run> self = shared_from_this();
+    platform::postToMain(scanner, [scanner, self, count, total, path = std::move(path)] {
+      if (!scanner->isCurrent(self)) return;
+      scanner->setScannedCount(count);
+      scanner->setScannedBytes(total);
+      scanner->setCurrentPath(path);
+      scanner->setProgressText(QStringLiteral("Scanning: %1 items (%2)").arg(count).arg(platform::formatFileBytes(total)));
+    });
+  }
+
+  void totals(int64_t* count, int64_t* bytes) {
+    std::lock_guard guard(lock_);
+    *count = atomicCount_;
+    *bytes = atomicBytes_;
+  }
+
+ private:
+  DiskScanner* scanner_;
+  std::mutex lock_;
+  int64_t atomicCount_ = 0;
+  int64_t atomicBytes_ = 0;
+  Clock::time_point lastUIUpdateTime_;
+};
+
+DiskScanner::DiskScanner(Environment env)
+    : env_(std::move(env)),
+      concurrentQueue_(std::make_unique<disk_scan::WorkerPool>(QStringLiteral("com.quivane.scanner.concurrent"),
+                                                               workerCount())),
+      queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.quivane.scanner.coordinator"))) {}
+
+DiskScanner::~DiskScanner() {
+  if (run_) run_->cancelRequested = true;
+  queue_.reset();            // the coordinator returns once the workers have stopped
+  concurrentQueue_.reset();
+}
+
+bool DiskScanner::isPathAccessibleAndReadable(const platform::Path& path) {
+  static const platform::PosixFileManager files;
+  return disk_scan::isAccessibleAndReadable(path, files);
+}
+
+bool DiskScanner::isPathAccessibleAndReadable(const platform::Path& path, const platform::FileManager& files) {
+  return disk_scan::isAccessibleAndReadable(path, files);
+}
+
+void DiskScanner::retireRun() {
+  if (!run_) return;
+  run_->cancelRequested = true;
+  run_->superseded = true;
+  run_.reset();
+}
+
+void DiskScanner::scan(const platform::Path& directory, int maxDepth) {
+  if (isScanning_) return;
+  retireRun();
+  if (!isPathAccessibleAndReadable(directory, env_.files())) {
+    setIsScanning(false);
+    setRootItem(nullptr);
+    setScannedCount(0);
+    setScannedBytes(0);
+    setCurrentPath(QString());
+    setProgressText(QStringLiteral("Access not allowed for '%1'. Permission was denied.")
+                        .arg(lastComponentText(directory)));
+    return;
+  }
+
+  setIsScanning(true);
+  auto run = std::make_shared<Run>(this);
+  run_ = run;
+  setScannedCount(0);
+  setScannedBytes(0);
+  setProgressText(QStringLiteral("Fast scanning %1...").arg(lastComponentText(directory)));
+  setCurrentPath(platform::displayPath(directory));
+
+  disk_scan::WalkOptions options;
+  options.maxDepth = maxDepth;
+  // The POSIX file manager's readability test is the open that the walk does anyway; any other
+  // file manager is asked before each folder.
+  const platform::FileManager& files = env_.files();
+  if (typeid(files) != typeid(platform::PosixFileManager)) options.fileManager = env_.fileManager.get();
+  std::shared_ptr<platform::FileManager> keepFiles = env_.fileManager;
+
+  disk_scan::WorkerPool* pool = concurrentQueue_.get();
+  queue_->async([this, run, directory, options, keepFiles, pool] {
+    const Clock::time_point start = Clock::now();
+    FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    int64_t count = 0;
+    int64_t bytes = 0;
+    run->totals(&count, &bytes);
+    const double rate = elapsed > 0 ? static_cast<double>(count) / elapsed : 0.0;
+    platform::postToMain(this, [this, run, root = std::move(root), count, bytes, elapsed, rate]() mutable {
+      if (!isCurrent(run)) return;
+      setRootItem(std::move(root));
+      setScannedCount(count);
+      setScannedBytes(bytes);
+      setIsScanning(false);
+      setProgressText(QStringLiteral("Scanned %1 items (%2) in %3s (%4 items/s)")
+                          .arg(count)
+                          .arg(platform::formatFileBytes(bytes))
+                          .arg(QString::number(elapsed, 'f', 2))
+                          .arg(QString::number(rate, 'f', 0)));
+      setCurrentPath(QString());
+    });
+  });
+}
+
+void DiskScanner::cancel() {
+  if (run_) run_->cancelRequested = true;
+  std::shared_ptr<Run> run = run_;
+  // A request made after this cancel supersedes it.
+  platform::postToMain(this, [this, run] {
+    if (!isCurrent(run)) return;
+    setIsScanning(false);
+    setProgressText(QStringLiteral("Scan cancelled"));
+  });
+}
+
+void DiskScanner::setIsScanning(bool value) {
+  if (isScanning_ == value) return;
+  isScanning_ = value;
+  emit isScanningChanged();
+}
+
+void DiskScanner::setProgressText(const QString& value) {
+  if (progressText_ == value) return;
+  progressText_ = value;
+  emit progressTextChanged();
+}
+
+void DiskScanner::setCurrentPath(const QString& value) {
+  if (currentPath_ == value) return;
+  currentPath_ = value;
+  emit currentPathChanged();
+}
+
+void DiskScanner::setScannedCount(int64_t value) {
+  if (scannedCount_ == value) return;
+  scannedCount_ = value;
+  emit scannedCountChanged();
+}
+
+void DiskScanner::setScannedBytes(int64_t value) {
+  if (scannedBytes_ == value) return;
+  scannedBytes_ = value;
+  emit scannedBytesChanged();
+}
+
+void DiskScanner::setRootItem(FileItemPtr value) {
+  if (rootItem_ == value) return;
+  rootItem_ = std::move(value);
+  emit rootItemChanged();
+}

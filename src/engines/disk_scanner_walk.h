@@ -1,0 +1,90 @@
+#pragma once
+
+// The tree walk behind DiskScanner: POSIX listing relative to open folders, a shared pool of
+// workers, and a join that keeps every folder's children in listing order whichever thread
+// built them.
+
+#include "model/file_item.h"
+#include "platform/file_manager.h"
+#include "platform/path.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace disk_scan {
+
+// The concurrent queue: a fixed set of named threads sharing one FIFO. Work never waits for other
+// work, so no thread is ever held up by a task that sits behind it. The destructor runs what is
+// queued and joins the threads.
+class WorkerPool {
+ public:
+  WorkerPool(QString label, int threadCount);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void async(std::function<void()> work);
+  // True while fewer tasks wait than there are threads: handing work over would keep a thread busy.
+  bool wantsWork() const { return queued_.load(std::memory_order_relaxed) < threadCount_; }
+  int threadCount() const { return threadCount_; }
+
+ private:
+  void loop();
+
+  QString label_;
+  int threadCount_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> work_;
+  std::atomic<int> queued_{0};
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Receives the progress records of a walk, from any worker thread: `items` records (files,
+// application bundles, collapsed folders) of `bytes` in all, the last of them at folder / name.
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void record(int64_t items, int64_t bytes, const platform::Path& folder, std::string_view name) = 0;
+};
+
+struct WalkOptions {
+  int maxDepth = 4;
+  // When set, every folder is put to DiskScanner's readability test through this file manager
+  // before it is opened; when null, being able to open the folder is the test.
+  const platform::FileManager* fileManager = nullptr;
+  // Hand every listed subfolder to the pool instead of only while threads would idle (tests).
+  bool handOffEverySubfolder = false;
+};
+
+struct Totals {
+  int64_t bytes = 0;
+  int64_t files = 0;
+};
+
+// The readability test: the path exists (links followed) and, being a folder, can be opened for
+// listing, or else, being anything else, can be read.
+bool isAccessibleAndReadable(const platform::Path& path, const platform::FileManager& files);
+
+// Builds the tree of `root` (a folder that passed the readability test). Folders are listed on
+// the pool; the calling thread lists the root itself and then waits, so it must not be a pool
+// thread. Stops early once `cancelled` is set and returns what was built.
+FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, WorkerPool& pool,
+                     const std::atomic<bool>& cancelled, ProgressSink& sink);
+
+// Sum of the logical sizes and number of the regular, non-hidden files below a folder, links not
+// followed, unreadable folders passed over; an iterative walk on the calling thread.
+Totals measureCollapsedFolder(const platform::Path& folder, const WalkOptions& options,
+                              const std::atomic<bool>& cancelled);
+
+}  // namespace disk_scan

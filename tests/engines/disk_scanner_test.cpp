@@ -1,0 +1,533 @@
+#include "engines/disk_scanner.h"
+
+#include "engines/disk_scanner_walk.h"
+#include "platform/file_manager.h"
+#include "platform/formatters.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <condition_variable>
+#include <dirent.h>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+using platform::Path;
+using testing_support::FixtureTree;
+using testing_support::waitUntil;
+
+namespace {
+
+// Refuses chosen folders and can hold one folder's readability test until released, so a run can
+// be caught while it is under way.
+class GatedFileManager : public platform::PosixFileManager {
+ public:
+  std::set<Path> refused;
+  Path gated;
+
+  bool isDirectoryListable(const Path& path) const override {
+    if (refused.contains(path)) return false;
+    if (path == gated) {
+      std::unique_lock lock(mutex_);
+      reached_ = true;
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return PosixFileManager::isDirectoryListable(path);
+  }
+  bool reached() const {
+    std::lock_guard lock(mutex_);
+    return reached_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  mutable bool reached_ = false;
+  bool open_ = false;
+};
+
+Environment environmentWith(const std::shared_ptr<platform::FileManager>& files) {
+  Environment env = Environment::withHome(std::filesystem::temp_directory_path());
+  env.fileManager = files;
+  return env;
+}
+
+FileItemPtr scanAndWait(DiskScanner& scanner, const Path& path, int maxDepth = 4) {
+  scanner.scan(path, maxDepth);
+  EXPECT_TRUE(waitUntil([&] { return !scanner.isScanning(); }, std::chrono::seconds(60)));
+  return scanner.rootItem();
+}
+
+FileItemPtr child(const FileItemPtr& folder, const std::string& name) {
+  if (!folder || !folder->children()) return nullptr;
+  for (const FileItemPtr& c : *folder->children()) {
+    if (c->name() == name) return c;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> names(const FileItemPtr& folder) {
+  std::vector<std::string> out;
+  for (const FileItemPtr& c : *folder->children()) out.push_back(c->name());
+  return out;
+}
+
+// The folder's entries in the order the file system lists them.
+std::vector<std::string> listingOrder(const Path& folder) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(folder.c_str());
+  while (struct dirent* e = ::readdir(d)) {
+    if (e->d_name[0] != '.') out.push_back(e->d_name);
+  }
+  ::closedir(d);
+  return out;
+}
+
+void expectSameTree(const FileItem& a, const FileItem& b, const std::string& where) {
+  SCOPED_TRACE(where);
+  EXPECT_EQ(a.name(), b.name());
+  EXPECT_EQ(a.url(), b.url());
+  EXPECT_EQ(a.isDirectory(), b.isDirectory());
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_EQ(a.fileCount(), b.fileCount());
+  EXPECT_EQ(a.category(), b.category());
+  ASSERT_EQ(a.children().has_value(), b.children().has_value());
+  if (!a.children()) return;
+  ASSERT_EQ(a.children()->size(), b.children()->size());
+  for (size_t i = 0; i < a.children()->size(); ++i) {
+    const FileItem& ca = *(*a.children())[i];
+    const FileItem& cb = *(*b.children())[i];
+    EXPECT_EQ(ca.parent().get(), &a);
+    expectSameTree(ca, cb, where + "/" + ca.name());
+  }
+}
+
+class NullSink : public disk_scan::ProgressSink {
+ public:
+  void record(int64_t items, int64_t bytes, const Path&, std::string_view) override {
+    count += items;
+    total += bytes;
+  }
+  std::atomic<int64_t> count{0};
+  std::atomic<int64_t> total{0};
+};
+
+// The tree of the depth-rule cases, below one target.
+struct DepthFixture {
+  FixtureTree tree;
+  DepthFixture() {
+    tree.fileOfSize("a.txt", 100);
+    tree.fileOfSize("report.PDF", 40);
+    tree.fileOfSize(".hidden", 50);
+    tree.fileOfSize(".cache/big.bin", 5000);
+    tree.symlink("a.txt", "link-to-file");
+    tree.folder("l1");
+    tree.symlink("l1", "link-to-folder");
+    tree.fileOfSize("Foo.app/Contents/MacOS/tool", 300);
+    tree.fileOfSize("Foo.app/Contents/.secret", 7);
+    tree.symlink("Contents/MacOS/tool", "Foo.app/alias");
+    tree.fileOfSize("Baz.APP/inner.bin", 10);
+    tree.fileOfSize("l1/l2/l3/l4/f4.bin", 1);
+    tree.fileOfSize("l1/l2/l3/l4/l5/f5.bin", 10);
+    tree.fileOfSize("l1/l2/l3/l4/l5/.h5", 5);
+    tree.fileOfSize("l1/l2/l3/l4/l5/deep/f6.bin", 20);
+    tree.fileOfSize("l1/l2/l3/l4/l5/.hid/f7.bin", 1000);
+    tree.symlink("../../../../../a.txt", "l1/l2/l3/l4/l5/deep/link");
+    tree.folder("l1/l2/l3/l4/empty5");
+    tree.folder("empty");
+  }
+};
+
+}  // namespace
+
+TEST(DiskScannerTree, DepthRuleBundlesHiddenEntriesAndLinks) {
+  DepthFixture fx;
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, fx.tree.root());
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->name(), platform::lastComponent(fx.tree.root()));
+  EXPECT_EQ(root->url(), fx.tree.root());
+  EXPECT_FALSE(root->parent());
+
+  std::vector<std::string> top = names(root);
+  std::sort(top.begin(), top.end());
+  EXPECT_EQ(top, (std::vector<std::string>{"Baz.APP", "Foo.app", "a.txt", "empty", "l1", "report.PDF"}));
+
+  const FileItemPtr app = child(root, "Foo.app");
+  EXPECT_FALSE(app->isDirectory());
+  EXPECT_EQ(app->category(), FileCategory::application);
+  EXPECT_EQ(app->size(), 300);
+  EXPECT_EQ(app->fileCount(), 1);
+  EXPECT_FALSE(app->children());
+  EXPECT_EQ(app->url(), fx.tree.path("Foo.app"));
+
+  const FileItemPtr baz = child(root, "Baz.APP");
+  EXPECT_TRUE(baz->isDirectory());
+  ASSERT_TRUE(baz->children());
+  EXPECT_EQ(baz->size(), 10);
+
+  EXPECT_EQ(child(root, "report.PDF")->category(), FileCategory::document);
+  EXPECT_EQ(child(root, "a.txt")->category(), FileCategory::document);
+
+  const FileItemPtr empty = child(root, "empty");
+  ASSERT_TRUE(empty->children());
+  EXPECT_TRUE(empty->children()->empty());
+  EXPECT_EQ(empty->size(), 0);
+  EXPECT_EQ(empty->fileCount(), 0);
+
+  const FileItemPtr l4 = child(child(child(child(root, "l1"), "l2"), "l3"), "l4");
+  ASSERT_TRUE(l4);
+  ASSERT_TRUE(l4->children());
+  const FileItemPtr l5 = child(l4, "l5");
+  ASSERT_TRUE(l5);
+  EXPECT_TRUE(l5->isDirectory());
+  EXPECT_FALSE(l5->children());
+  EXPECT_EQ(l5->category(), FileCategory::other);
+  EXPECT_EQ(l5->size(), 30);
+  EXPECT_EQ(l5->fileCount(), 2);
+  EXPECT_EQ(l5->parent(), l4);
+  EXPECT_EQ(l5->url(), fx.tree.path("l1/l2/l3/l4/l5"));
+  const FileItemPtr empty5 = child(l4, "empty5");
+  EXPECT_FALSE(empty5->children());
+  EXPECT_EQ(empty5->size(), 0);
+  EXPECT_EQ(empty5->fileCount(), 0);
+
+  // Folders add no bytes: each listed folder is the sum of its children.
+  EXPECT_EQ(l4->size(), 31);
+  EXPECT_EQ(l4->fileCount(), 3);
+  EXPECT_EQ(child(root, "l1")->size(), 31);
+  EXPECT_EQ(root->size(), 100 + 40 + 300 + 10 + 31);
+  EXPECT_EQ(root->fileCount(), 1 + 1 + 1 + 1 + 3);
+  EXPECT_EQ(scanner.scannedBytes(), root->size());
+  // Records: a.txt, report.PDF, the bundle, inner.bin, f4 and the two collapsed folders.
+  EXPECT_EQ(scanner.scannedCount(), 7);
+}
+
+TEST(DiskScannerTree, DepthLimitOneStillListsTheTargetsSubfolders) {
+  DepthFixture fx;
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, fx.tree.root(), 1);
+  const FileItemPtr l1 = child(root, "l1");
+  ASSERT_TRUE(l1 && l1->children());
+  const FileItemPtr l2 = child(l1, "l2");
+  EXPECT_FALSE(l2->children());
+  EXPECT_EQ(l2->size(), 31);
+  EXPECT_EQ(l2->fileCount(), 3);
+  EXPECT_EQ(root->size(), 100 + 40 + 300 + 10 + 31);
+}
+
+TEST(DiskScannerTree, BundleInsideABundleTargetIsAFolder) {
+  FixtureTree tree;
+  tree.fileOfSize("Outer.app/Inner.app/x.bin", 5);
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, tree.path("Outer.app"));
+  const FileItemPtr inner = child(root, "Inner.app");
+  ASSERT_TRUE(inner);
+  EXPECT_TRUE(inner->isDirectory());
+  ASSERT_TRUE(inner->children());
+  EXPECT_EQ(inner->size(), 5);
+}
+
+TEST(DiskScannerTree, LargestFirstAndEqualSizesInListingOrder) {
+  FixtureTree tree;
+  const std::map<std::string, int> sizes = {{"p", 7}, {"q", 3}, {"r", 7}, {"s", 7}, {"t", 9}, {"u", 3}, {"v", 7}};
+  for (const auto& [name, size] : sizes) tree.fileOfSize("sub/" + name, size);
+  DiskScanner scanner;
+  const FileItemPtr sub = child(scanAndWait(scanner, tree.root()), "sub");
+  ASSERT_TRUE(sub);
+  std::vector<std::string> expected;
+  for (int size : {9, 7, 3}) {
+    for (const std::string& name : listingOrder(tree.path("sub"))) {
+      if (sizes.at(name) == size) expected.push_back(name);
+    }
+  }
+  EXPECT_EQ(names(sub), expected);
+}
+
+TEST(DiskScannerTree, UnreadableFoldersAreLeftOutAndUnreadableBundlesWeighNothing) {
+  FixtureTree tree;
+  tree.fileOfSize("ok/a", 10);
+  tree.fileOfSize("locked/a", 1000);
+  tree.fileOfSize("ok/deeper/locked/b", 1000);
+  tree.fileOfSize("ok/deeper/c", 4);
+  tree.fileOfSize("ok/Tool.app/bin", 500);
+  auto files = std::make_shared<GatedFileManager>();
+  files->refused = {tree.path("locked"), tree.path("ok/deeper/locked"), tree.path("ok/Tool.app")};
+  DiskScanner scanner(environmentWith(files));
+  const FileItemPtr root = scanAndWait(scanner, tree.root());
+  ASSERT_TRUE(root);
+  EXPECT_FALSE(child(root, "locked"));
+  const FileItemPtr ok = child(root, "ok");
+  EXPECT_FALSE(child(child(ok, "deeper"), "locked"));
+  const FileItemPtr app = child(ok, "Tool.app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->size(), 0);
+  EXPECT_EQ(app->fileCount(), 1);
+  EXPECT_EQ(root->size(), 14);
+  EXPECT_EQ(root->fileCount(), 3);
+}
+
+TEST(DiskScannerTree, CollapsedWalkPassesOverUnreadableFolders) {
+  FixtureTree tree;
+  tree.fileOfSize("c/a", 3);
+  tree.fileOfSize("c/x/b", 4);
+  tree.fileOfSize("c/x/locked/d", 100);
+  tree.fileOfSize("c/.h/e", 100);
+  auto files = std::make_shared<GatedFileManager>();
+  files->refused = {tree.path("c/x/locked")};
+  std::atomic<bool> cancelled{false};
+  disk_scan::WalkOptions options;
+  options.fileManager = files.get();
+  const disk_scan::Totals totals = disk_scan::measureCollapsedFolder(tree.path("c"), options, cancelled);
+  EXPECT_EQ(totals.bytes, 7);
+  EXPECT_EQ(totals.files, 2);
+  options.fileManager = nullptr;
+  EXPECT_EQ(disk_scan::measureCollapsedFolder(tree.path("c"), options, cancelled).bytes, 107);
+}
+
+// Subfolders handed to other threads join in listing order: the tree equals a one-thread walk.
+TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
+  FixtureTree tree;
+  int n = 0;
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      for (int c = 0; c < 3; ++c) {
+        const std::string folder = "t" + std::to_string(a) + "/m" + std::to_string(b) + "/d" + std::to_string(c);
+        for (int f = 0; f < 5; ++f) tree.fileOfSize(folder + "/f" + std::to_string(f) + ".txt", (n++ * 7) % 13);
+        tree.fileOfSize(folder + "/x/y/z.bin", b + c);
+      }
+      tree.fileOfSize("t" + std::to_string(a) + "/m" + std::to_string(b) + "/B.app/c", 11);
+    }
+    tree.fileOfSize("t" + std::to_string(a) + "/top.bin", 5);
+  }
+  tree.fileOfSize("root.bin", 5);
+  std::atomic<bool> cancelled{false};
+  for (int depth : {2, 4}) {
+    disk_scan::WalkOptions sequential;
+    sequential.maxDepth = depth;
+    disk_scan::WorkerPool one(QStringLiteral("test.one"), 1);
+    NullSink oneSink;
+    const FileItemPtr expected = disk_scan::walkTree(tree.root(), sequential, one, cancelled, oneSink);
+
+    disk_scan::WalkOptions split = sequential;
+    split.handOffEverySubfolder = true;
+    disk_scan::WorkerPool many(QStringLiteral("test.many"), 8);
+    NullSink manySink;
+    const FileItemPtr actual = disk_scan::walkTree(tree.root(), split, many, cancelled, manySink);
+    expectSameTree(*actual, *expected, "depth " + std::to_string(depth));
+    EXPECT_EQ(manySink.count, oneSink.count);
+    EXPECT_EQ(manySink.total, expected->size());
+  }
+}
+
+// The root size equals an independent walk over a tree nobody here wrote.
+TEST(DiskScannerTree, SystemTreeSizeMatchesAnIndependentWalk) {
+  const Path target("/usr/share");
+  namespace fs = std::filesystem;
+  int64_t bytes = 0;
+  int64_t files = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(target, fs::directory_options::skip_permission_denied, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const fs::file_status status = it->symlink_status(ec);
+    if (name.starts_with(".")) {
+      if (fs::is_directory(status)) it.disable_recursion_pending();
+      continue;
+    }
+    if (fs::is_directory(status) && name.ends_with(".app")) {
+      ADD_FAILURE() << "bundle in the system tree: " << it->path();
+    } else if (fs::is_regular_file(status)) {
+      bytes += static_cast<int64_t>(it->file_size(ec));
+      ++files;
+    }
+  }
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, target);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->size(), bytes);
+  EXPECT_EQ(root->fileCount(), files);
+  EXPECT_EQ(scanner.scannedBytes(), bytes);
+}
+
+TEST(DiskScannerStatus, LinesOfARunAndItsProgress) {
+  FixtureTree tree;
+  tree.fileOfSize("first.bin", 1000);
+  tree.fileOfSize("gate/a.bin", 2000);
+  tree.fileOfSize("gate/b.bin", 500);
+  auto files = std::make_shared<GatedFileManager>();
+  files->gated = tree.path("gate");
+  DiskScanner scanner(environmentWith(files));
+  QStringList lines;
+  QObject::connect(&scanner, &DiskScanner::progressTextChanged, [&] { lines << scanner.progressText(); });
+  QStringList paths;
+  QObject::connect(&scanner, &DiskScanner::currentPathChanged, [&] { paths << scanner.currentPath(); });
+
+  scanner.scan(tree.root());
+  EXPECT_TRUE(scanner.isScanning());
+  const QString name = platform::displayName(platform::lastComponent(tree.root()));
+  EXPECT_EQ(scanner.progressText(), "Fast scanning " + name + "...");
+  EXPECT_EQ(scanner.currentPath(), platform::displayPath(tree.root()));
+  ASSERT_TRUE(waitUntil([&] { return files->reached(); }));
+  testing_support::spin(std::chrono::milliseconds(150));  // past the progress interval
+  files->release();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+
+  // A slow machine may show the root's own file first; the gated folder's records come last.
+  ASSERT_GE(lines.size(), 3) << lines.join(" | ").toStdString();
+  const qsizetype n = lines.size();
+  EXPECT_EQ(lines[n - 2], "Scanning: 3 items (" + platform::formatFileBytes(3500) + ")");
+  EXPECT_TRUE(QRegularExpression("^Scanned 3 items \\(" + QRegularExpression::escape(platform::formatFileBytes(3500)) +
+                                 "\\) in \\d+\\.\\d\\ds \\(\\d+ items/s\\)$")
+                  .match(lines[n - 1])
+                  .hasMatch())
+      << lines[n - 1].toStdString();
+  ASSERT_GE(paths.size(), 3);
+  const qsizetype m = paths.size();
+  EXPECT_TRUE(paths[m - 2] == platform::displayPath(tree.path("gate/a.bin")) ||
+              paths[m - 2] == platform::displayPath(tree.path("gate/b.bin")));
+  EXPECT_EQ(paths[m - 1], QString());
+  EXPECT_EQ(scanner.scannedCount(), 3);
+  EXPECT_EQ(scanner.scannedBytes(), 3500);
+}
+
+TEST(DiskScannerStatus, EmptyAndUnreadableTargets) {
+  FixtureTree tree;
+  tree.folder("empty");
+  tree.fileOfSize("full/a", 10);
+  DiskScanner scanner;
+  const FileItemPtr first = scanAndWait(scanner, tree.path("full"));
+  ASSERT_TRUE(first);
+
+  const FileItemPtr root = scanAndWait(scanner, tree.path("empty"));
+  ASSERT_TRUE(root);
+  EXPECT_NE(root, first);
+  EXPECT_EQ(root->size(), 0);
+  EXPECT_EQ(root->fileCount(), 0);
+  ASSERT_TRUE(root->children());
+  EXPECT_TRUE(root->children()->empty());
+  EXPECT_TRUE(scanner.progressText().startsWith("Scanned 0 items (" + platform::formatFileBytes(0) + ") in "));
+
+  scanner.scan(tree.path("missing"));
+  EXPECT_FALSE(scanner.isScanning());
+  EXPECT_FALSE(scanner.rootItem());
+  EXPECT_EQ(scanner.scannedCount(), 0);
+  EXPECT_EQ(scanner.scannedBytes(), 0);
+  EXPECT_EQ(scanner.currentPath(), QString());
+  EXPECT_EQ(scanner.progressText(), "Access not allowed for 'missing'. Permission was denied.");
+
+  // A refused folder is refused as a target too.
+  auto files = std::make_shared<GatedFileManager>();
+  files->refused = {tree.path("full")};
+  DiskScanner refusing(environmentWith(files));
+  refusing.scan(tree.path("full"));
+  EXPECT_FALSE(refusing.isScanning());
+  EXPECT_EQ(refusing.progressText(), "Access not allowed for 'full'. Permission was denied.");
+}
+
+TEST(DiskScannerRun, RequestWhileScanningIsIgnored) {
+  FixtureTree tree;
+  tree.fileOfSize("one/a", 10);
+  tree.fileOfSize("two/b", 20);
+  DiskScanner scanner;
+  scanner.scan(tree.path("one"));
+  const QString line = scanner.progressText();
+  scanner.scan(tree.path("two"));
+  EXPECT_EQ(scanner.progressText(), line);
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_TRUE(scanner.rootItem());
+  EXPECT_EQ(scanner.rootItem()->url(), tree.path("one"));
+  testing_support::spin(std::chrono::milliseconds(50));
+  EXPECT_EQ(scanner.rootItem()->url(), tree.path("one"));
+}
+
+TEST(DiskScannerRun, CancelShowsAtOnceThenThePartialTree) {
+  FixtureTree tree;
+  tree.fileOfSize("gate/a", 10);
+  tree.fileOfSize("b.bin", 5);
+  auto files = std::make_shared<GatedFileManager>();
+  files->gated = tree.path("gate");
+  DiskScanner scanner(environmentWith(files));
+  scanner.scan(tree.root());
+  ASSERT_TRUE(waitUntil([&] { return files->reached(); }));
+  scanner.cancel();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  EXPECT_EQ(scanner.progressText(), "Scan cancelled");
+  EXPECT_FALSE(scanner.rootItem());
+  files->release();
+  ASSERT_TRUE(waitUntil([&] { return scanner.rootItem() != nullptr; }));
+  EXPECT_TRUE(scanner.progressText().startsWith("Scanned 1 items ("));
+  const FileItemPtr root = scanner.rootItem();
+  EXPECT_TRUE(child(root, "b.bin"));
+  EXPECT_FALSE(child(root, "gate") && child(root, "gate")->fileCount() > 0) << "listing stops on cancel";
+}
+
+TEST(DiskScannerRun, SupersededRunPublishesNothing) {
+  FixtureTree tree;
+  tree.fileOfSize("old/gate/a", 10);
+  tree.fileOfSize("new/b", 20);
+  auto files = std::make_shared<GatedFileManager>();
+  files->gated = tree.path("old/gate");
+  DiskScanner scanner(environmentWith(files));
+  int roots = 0;
+  QObject::connect(&scanner, &DiskScanner::rootItemChanged, [&] { ++roots; });
+
+  scanner.scan(tree.path("old"));
+  ASSERT_TRUE(waitUntil([&] { return files->reached(); }));
+  testing_support::spin(std::chrono::milliseconds(100));
+  scanner.cancel();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  scanner.scan(tree.path("new"));
+  EXPECT_TRUE(scanner.isScanning());
+  QStringList lines;
+  QObject::connect(&scanner, &DiskScanner::progressTextChanged, [&] { lines << scanner.progressText(); });
+  files->release();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  testing_support::spin(std::chrono::milliseconds(50));
+  EXPECT_EQ(roots, 1);
+  ASSERT_TRUE(scanner.rootItem());
+  EXPECT_EQ(scanner.rootItem()->url(), tree.path("new"));
+  EXPECT_EQ(scanner.rootItem()->size(), 20);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_TRUE(lines.back().startsWith("Scanned 1 items (")) << lines.back().toStdString();
+  for (const QString& line : lines.mid(0, lines.size() - 1)) {
+    EXPECT_EQ(line, "Scanning: 1 items (" + platform::formatFileBytes(20) + ")") << "only the new run reports";
+  }
+}
+
+TEST(DiskScannerRun, DestroyedWhileScanning) {
+  auto scanner = std::make_unique<DiskScanner>();
+  scanner->scan(Path("/usr"));
+  EXPECT_TRUE(scanner->isScanning());
+  scanner.reset();  // cancels and joins; pending posts die with it
+  testing_support::spin(std::chrono::milliseconds(20));
+}
+
+TEST(DiskScannerReadability, Cases) {
+  FixtureTree tree;
+  tree.fileOfSize("file", 1);
+  tree.folder("folder");
+  tree.symlink("folder", "link-to-folder");
+  tree.symlink("nowhere", "dangling");
+  const struct {
+    const char* name;
+    bool expected;
+  } cases[] = {{"file", true}, {"folder", true}, {"link-to-folder", true}, {"dangling", false}, {"missing", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(DiskScanner::isPathAccessibleAndReadable(tree.path(c.name)), c.expected) << c.name;
+  }
+  GatedFileManager refusing;
+  refusing.refused = {tree.path("folder")};
+  EXPECT_FALSE(DiskScanner::isPathAccessibleAndReadable(tree.path("folder"), refusing));
+}
