@@ -1,0 +1,382 @@
+#include "engines/removal.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using platform::Path;
+
+namespace {
+
+// A home folder that clears itself (QTemporaryDir cannot remove names that are not UTF-8).
+struct Home : testing_support::ScopedHome {
+  ~Home() {
+    std::error_code ec;
+    std::filesystem::remove_all(home(), ec);
+  }
+  Path homeTrash() const { return home() / ".Trash"; }
+  Path systemTrash() const { return home() / ".local/share/Trash/files"; }
+};
+
+class CountingTrash : public platform::Trash {
+ public:
+  explicit CountingTrash(bool works) : works_(works) {}
+  bool trashItem(const Path& path) override {
+    ++calls;
+    return works_ && real_.trashItem(path);
+  }
+  int calls = 0;
+
+ private:
+  bool works_;
+  platform::FreedesktopTrash real_;
+};
+
+// Records every script; runs its command with /bin/sh (never pkexec) when asked to.
+class ShellRunner : public platform::ScriptRunner {
+ public:
+  explicit ShellRunner(bool executes) : executes_(executes) {}
+  bool run(const std::string& source) override {
+    platform::ShellScript script;
+    if (!platform::parseShellScript(source, &script)) return false;
+    scripts.push_back(script);
+    if (executes_) platform::SystemScriptRunner().run(platform::makeShellScript(script.commandLine, false));
+    return true;
+  }
+  std::vector<platform::ShellScript> scripts;
+
+ private:
+  bool executes_;
+};
+
+// The POSIX file manager with single operations made to refuse or to lie.
+class SubstituteFileManager : public platform::PosixFileManager {
+ public:
+  bool refusesRemove = false;
+  bool refusesMove = false;
+  bool movesNothingButReportsSuccess = false;
+  bool refusesRename = false;
+  bool removeReportsSuccessOnly = false;
+
+  bool removeItem(const Path& p) const override {
+    if (removeReportsSuccessOnly) return true;
+    return !refusesRemove && PosixFileManager::removeItem(p);
+  }
+  bool moveItem(const Path& from, const Path& to) const override {
+    if (movesNothingButReportsSuccess) return true;
+    return !refusesMove && PosixFileManager::moveItem(from, to);
+  }
+  bool posixRename(const Path& from, const Path& to) const override {
+    return !refusesRename && PosixFileManager::posixRename(from, to);
+  }
+};
+
+struct Rig {
+  Environment env;
+  std::shared_ptr<SubstituteFileManager> files = std::make_shared<SubstituteFileManager>();
+  std::shared_ptr<CountingTrash> trash;
+  std::shared_ptr<ShellRunner> runner;
+
+  Rig(const Path& home, bool trashWorks, bool scriptExecutes = true)
+      : env(Environment::withHome(home)),
+        trash(std::make_shared<CountingTrash>(trashWorks)),
+        runner(std::make_shared<ShellRunner>(scriptExecutes)) {
+    env.fileManager = files;
+    env.trash = trash;
+    env.scriptRunner = runner;
+  }
+};
+
+using Routine = std::function<bool(const Path&, const Environment&)>;
+
+const std::vector<std::pair<const char*, Routine>>& allRoutines() {
+  static const std::vector<std::pair<const char*, Routine>> routines = {
+      {"junk", [](const Path& p, const Environment& e) { return removal::deleteItemSafely(p, false, e); }},
+      {"junk trash group", [](const Path& p, const Environment& e) { return removal::deleteItemSafely(p, true, e); }},
+      {"junk privileged", removal::deleteWithAdminPrivileges},
+      {"uninstaller", removal::uninstallerMoveToTrash},
+      {"duplicates", removal::duplicateMoveToTrash},
+  };
+  return routines;
+}
+
+std::string currentUser() {
+  const struct passwd* pw = ::getpwuid(::getuid());
+  return pw ? pw->pw_name : std::to_string(::getuid());
+}
+
+std::string currentGroup() {
+  const struct group* gr = ::getgrgid(::getgid());
+  return gr ? gr->gr_name : std::to_string(::getgid());
+}
+
+const std::string kAwkward = "it's \"q\" back\\slash $HOME `id` ${x} ; a b\nnew";
+
+}  // namespace
+
+TEST(CalculateSize, FileIsLogicalFolderIsAllocated) {
+  Home h;
+  platform::PosixFileManager fm;
+  const Path sparse = h.tree().file("sparse");
+  std::filesystem::resize_file(sparse, 1000000);
+  EXPECT_EQ(calculateSize(sparse, fm), 1000000);
+
+  const Path folder = h.tree().folder("tree");
+  h.tree().fileOfSize("tree/a", 5000);
+  h.tree().fileOfSize("tree/.hidden/b", 3);
+  h.tree().fileOfSize("tree/Tool.app/Contents/c", 1);
+  h.tree().folder("tree/empty/deeper");
+  std::filesystem::resize_file(h.tree().file("tree/sparse"), 1000000);
+  int64_t expected = 0;
+  for (const char* rel : {"tree/a", "tree/.hidden/b", "tree/Tool.app/Contents/c", "tree/sparse"}) {
+    struct stat st;
+    ASSERT_EQ(::lstat(h.tree().path(rel).c_str(), &st), 0);
+    expected += static_cast<int64_t>(st.st_blocks) * 512;
+  }
+  EXPECT_GE(expected, 3 * 4096);   // three small files, one block each at least
+  EXPECT_LT(expected, 1000000);    // the sparse file counts by what it takes
+  EXPECT_EQ(calculateSize(folder, fm), expected);
+  EXPECT_EQ(calculateSize(h.tree().path("tree/empty"), fm), 0);
+}
+
+TEST(CalculateSize, NonUtf8NameMissingItemAndLinks) {
+  Home h;
+  platform::PosixFileManager fm;
+  const Path bad = h.tree().fileOfSize("x\xfe\xff", 1234);
+  EXPECT_EQ(calculateSize(bad, fm), 1234);
+  EXPECT_EQ(calculateSize(h.tree().path("missing"), fm), 0);
+  EXPECT_EQ(calculateSize(h.tree().symlink("/nonexistent/target", "dangling"), fm), 0);
+  h.tree().fileOfSize("big/file", 100000);
+  const Path linkToFolder = h.tree().symlink(h.tree().path("big").native(), "linkToFolder");
+  EXPECT_LT(calculateSize(linkToFolder, fm), 1000);  // the link itself, not what it points at
+}
+
+TEST(Removal, MissingPathAndDanglingLinkCountAsGoneUntouched) {
+  Home h;
+  const Path dangling = h.tree().symlink("/nonexistent/target", "dangling");
+  for (const auto& [name, routine] : allRoutines()) {
+    if (name == std::string("junk privileged")) continue;  // the bare last resort tests nothing first
+    Rig s(h.home(), true);
+    EXPECT_TRUE(routine(h.tree().path("missing"), s.env)) << name;
+    EXPECT_TRUE(routine(dangling, s.env)) << name;
+    EXPECT_EQ(s.trash->calls, 0) << name;
+    EXPECT_TRUE(s.runner->scripts.empty()) << name;
+    EXPECT_TRUE(s.env.files().attributesOfItem(dangling)) << name;
+  }
+  EXPECT_FALSE(platform::PosixFileManager().fileExists(h.homeTrash()));
+}
+
+TEST(Removal, NonUtf8NameGoesThroughEveryScheme) {
+  for (const auto& [name, routine] : allRoutines()) {
+    Home h;
+    Rig s(h.home(), true);
+    const Path item = h.tree().fileOfSize("dir/n\xff" "me", 10);
+    EXPECT_TRUE(routine(item, s.env)) << name;
+    EXPECT_FALSE(s.env.files().attributesOfItem(item)) << name;
+  }
+}
+
+TEST(JunkRemoval, TrashGroupIsRemovedForGoodOthersGoToSystemTrash) {
+  Home h;
+  Rig s(h.home(), true);
+  const Path inTrash = h.tree().file(".Trash/old.txt", "x");
+  EXPECT_TRUE(removal::deleteItemSafely(inTrash, true, s.env));
+  EXPECT_EQ(s.trash->calls, 0);
+  EXPECT_FALSE(s.files->fileExists(inTrash));
+
+  const Path cache = h.tree().file("Library/Caches/c.bin", "x");
+  EXPECT_TRUE(removal::deleteItemSafely(cache, false, s.env));
+  EXPECT_EQ(s.trash->calls, 1);
+  EXPECT_TRUE(s.files->fileExists(h.systemTrash() / "c.bin"));
+  EXPECT_TRUE(s.runner->scripts.empty());
+}
+
+TEST(JunkRemoval, FailedTrashFallsBackToRemovalNeverToAHandMove) {
+  Home h;
+  Rig s(h.home(), false);
+  const Path item = h.tree().file("Library/Logs/app/log.txt", "x");
+  EXPECT_TRUE(removal::deleteItemSafely(h.tree().path("Library/Logs/app"), false, s.env));
+  EXPECT_EQ(s.trash->calls, 1);
+  EXPECT_FALSE(s.files->fileExists(item));
+  EXPECT_FALSE(s.files->fileExists(h.homeTrash()));
+  EXPECT_TRUE(s.runner->scripts.empty());
+}
+
+TEST(JunkRemoval, RefusedRemovalRunsPrivilegedRemovalOfTheLiteralPath) {
+  for (bool isTrashGroup : {false, true}) {
+    Home h;
+    Rig s(h.home(), false);
+    s.files->refusesRemove = true;
+    const Path victim = h.tree().file("Caches/" + kAwkward, "x");
+    const Path bystander = h.tree().file("Caches/it's", "keep");
+    EXPECT_TRUE(removal::deleteItemSafely(victim, isTrashGroup, s.env));
+    ASSERT_EQ(s.runner->scripts.size(), 1u);
+    EXPECT_EQ(s.runner->scripts[0].commandLine, "rm -rf " + platform::shellQuote(victim.native()));
+    EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
+    EXPECT_FALSE(s.files->fileExists(victim));
+    EXPECT_TRUE(s.files->fileExists(bystander));
+  }
+}
+
+TEST(JunkRemoval, RemovalThatLeavesThePathEndsFalseWithoutPrivileges) {
+  Home h;
+  Rig s(h.home(), false);
+  s.files->removeReportsSuccessOnly = true;
+  const Path item = h.tree().file("stuck", "x");
+  EXPECT_FALSE(removal::deleteItemSafely(item, false, s.env));
+  EXPECT_TRUE(s.runner->scripts.empty());
+  // A privileged removal the user cancels leaves the item: false.
+  Rig cancelled(h.home(), false, /*scriptExecutes=*/false);
+  cancelled.files->refusesRemove = true;
+  EXPECT_FALSE(removal::deleteItemSafely(item, true, cancelled.env));
+  EXPECT_EQ(cancelled.runner->scripts.size(), 1u);
+}
+
+TEST(MoveToTrash, SystemTrashFirst) {
+  for (auto routine : {removal::uninstallerMoveToTrash, removal::duplicateMoveToTrash}) {
+    Home h;
+    Rig s(h.home(), true);
+    const Path item = h.tree().file("Applications/Tool.app/Contents/x", "x");
+    EXPECT_TRUE(routine(h.tree().path("Applications/Tool.app"), s.env));
+    EXPECT_TRUE(s.files->fileExists(h.systemTrash() / "Tool.app/Contents/x"));
+    EXPECT_FALSE(s.files->fileExists(item));
+    EXPECT_FALSE(s.files->fileExists(h.homeTrash()));
+  }
+}
+
+TEST(MoveToTrash, FailedTrashMovesIntoHomeTrashUnderAFreeName) {
+  for (auto routine : {removal::uninstallerMoveToTrash, removal::duplicateMoveToTrash}) {
+    Home h;
+    Rig s(h.home(), false);
+    const Path first = h.tree().file("a/report.pdf", "first");
+    EXPECT_TRUE(routine(first, s.env));  // .Trash is made on the way
+    h.tree().file(".Trash/report (1).pdf", "occupied");
+    EXPECT_TRUE(routine(h.tree().file("b/report.pdf", "second"), s.env));
+    h.tree().folder("c/Notes");
+    EXPECT_TRUE(routine(h.tree().folder("c/Notes"), s.env));
+    h.tree().folder(".Trash/Notes");
+    EXPECT_TRUE(routine(h.tree().folder("d/Notes"), s.env));
+    auto listing = s.files->contentsOfDirectory(h.homeTrash(), false);
+    ASSERT_TRUE(listing);
+    std::vector<std::string> names;
+    for (const auto& e : *listing) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Notes", "Notes (1)", "report (1).pdf", "report (2).pdf",
+                                               "report.pdf"}));
+    EXPECT_EQ(platform::PosixFileManager().attributesOfItem(h.homeTrash() / "report (2).pdf")->size, 6);
+    EXPECT_TRUE(s.runner->scripts.empty());
+  }
+}
+
+TEST(MoveToTrash, MoveThatReportsSuccessWhileItemStaysLeadsToRename) {
+  Home h;
+  Rig s(h.home(), false);
+  s.files->movesNothingButReportsSuccess = true;
+  const Path item = h.tree().file("dup.jpg", "x");
+  EXPECT_TRUE(removal::duplicateMoveToTrash(item, s.env));
+  EXPECT_TRUE(s.files->fileExists(h.homeTrash() / "dup.jpg"));
+  EXPECT_TRUE(s.runner->scripts.empty());
+}
+
+TEST(MoveToTrash, LastResortMovesTheLiteralPath) {
+  struct Case {
+    const char* name;
+    bool (*routine)(const Path&, const Environment&);
+    bool privileged;
+  } cases[] = {{"uninstaller", removal::uninstallerMoveToTrash, true},
+               {"duplicates", removal::duplicateMoveToTrash, false}};
+  for (const Case& c : cases) {
+    Home h;
+    Rig s(h.home(), false);
+    s.files->refusesMove = true;
+    s.files->refusesRename = true;
+    const Path victim = h.tree().file("src/" + kAwkward, "payload");
+    const Path bystander = h.tree().file("src/it's", "keep");
+    h.tree().file(".Trash/" + kAwkward, "occupied");
+    EXPECT_TRUE(c.routine(victim, s.env)) << c.name;
+    ASSERT_EQ(s.runner->scripts.size(), 1u) << c.name;
+    const Path destination = h.homeTrash() / (kAwkward + " (1)");
+    std::string expected =
+        "mv -f " + platform::shellQuote(victim.native()) + " " + platform::shellQuote(destination.native());
+    if (c.privileged) {
+      // The owner is named before elevation, so the item goes back to the user, not to root.
+      expected += " && chown -R " + platform::shellQuote(currentUser()) + ":" +
+                  platform::shellQuote(currentGroup()) + " " + platform::shellQuote(destination.native());
+    }
+    EXPECT_EQ(s.runner->scripts[0].commandLine, expected) << c.name;
+    EXPECT_EQ(s.runner->scripts[0].withAdministratorPrivileges, c.privileged) << c.name;
+    EXPECT_FALSE(s.files->fileExists(victim)) << c.name;
+    EXPECT_EQ(s.files->attributesOfItem(destination)->size, 7) << c.name;
+    EXPECT_EQ(s.files->attributesOfItem(h.homeTrash() / kAwkward)->size, 8) << c.name;
+    EXPECT_TRUE(s.files->fileExists(bystander)) << c.name;
+  }
+}
+
+TEST(MoveToTrash, ScriptThatLeavesTheItemEndsFalse) {
+  Home h;
+  Rig s(h.home(), false, /*scriptExecutes=*/false);
+  s.files->refusesMove = true;
+  s.files->refusesRename = true;
+  const Path item = h.tree().file("kept", "x");
+  EXPECT_FALSE(removal::uninstallerMoveToTrash(item, s.env));
+  EXPECT_EQ(s.runner->scripts.size(), 1u);
+  EXPECT_TRUE(s.files->fileExists(item));
+}
+
+TEST(MoveToTrash, ImmutableFlagIsClearedByMoveSchemesOnly) {
+  Home h;
+  const Path item = h.tree().file("locked", "x");
+  const int fd = ::open(item.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  int flags = 0;
+  const bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                   (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  ::close(fd);
+  if (!set) GTEST_SKIP() << "immutable flag not settable here (needs root and a supporting file system)";
+  struct Unlock {
+    Path path;
+    ~Unlock() { platform::PosixFileManager().clearFileFlags(path); }
+  } unlock{item};
+
+  Rig junk(h.home(), true, /*scriptExecutes=*/false);
+  EXPECT_FALSE(removal::deleteItemSafely(item, false, junk.env));
+  EXPECT_TRUE(junk.files->fileExists(item));
+
+  Rig s(h.home(), true);
+  EXPECT_TRUE(removal::uninstallerMoveToTrash(item, s.env));
+  EXPECT_FALSE(s.files->fileExists(item));
+  EXPECT_TRUE(s.files->fileExists(h.systemTrash() / "locked"));
+}
+
+TEST(FreeDestination, NamesFollowTheCountedPattern) {
+  Home h;
+  platform::PosixFileManager fm;
+  const Path folder = h.tree().folder("bin");
+  struct Case {
+    std::string item;
+    std::vector<std::string> occupied;
+    std::string expected;
+  } cases[] = {
+      {"/x/report.pdf", {}, "report.pdf"},
+      {"/x/report.pdf", {"report.pdf"}, "report (1).pdf"},
+      {"/x/report.pdf", {"report.pdf", "report (1).pdf"}, "report (2).pdf"},
+      {"/x/archive.tar.gz", {"archive.tar.gz"}, "archive.tar (1).gz"},
+      {"/x/Notes", {"Notes"}, "Notes (1)"},
+      {"/x/Mail.app/", {"Mail.app"}, "Mail (1).app"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    for (const auto& name : c.occupied) h.tree().file("bin/" + name);
+    EXPECT_EQ(removal::freeDestination(folder, c.item, fm), folder / c.expected) << c.item;
+  }
+  h.tree().symlink("/nonexistent", "bin/dangling");
+  EXPECT_EQ(removal::freeDestination(folder, "/x/dangling", fm), folder / "dangling (1)");
+}
