@@ -1,0 +1,274 @@
+#include "engines/junk_scanner.h"
+
+#include "engines/disk_scanner.h"
+#include "engines/removal.h"
+#include "platform/file_manager.h"
+#include "platform/formatters.h"
+#include "platform/queues.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kOneMiB = 1024 * 1024;
+constexpr int64_t kTenMiB = 10 * kOneMiB;
+constexpr size_t kUserCacheCap = 20;
+
+struct GroupRow {
+  JunkType type;
+  const char* title;
+  const char* description;
+};
+
+// The groups in the order a scan lists them.
+constexpr GroupRow kGroupRows[] = {
+    {JunkType::xcode, "Xcode & Developer Caches",
+     "DerivedData, iOS device support logs, and build artifacts that can be safely rebuilt."},
+    {JunkType::nodeModules, "Node Modules Packages",
+     "Duplicate or unused node_modules directories found across your workspace."},
+    {JunkType::userCaches, "User Application Caches", "Temporary internet and app caches stored in ~/Library/Caches."},
+    {JunkType::logs, "App & Crash Logs", "Diagnostic reports, crash dumps, and historical application logs."},
+    {JunkType::trash, "macOS Trash", "Items currently sitting in your Trash waiting to be permanently removed."},
+};
+
+constexpr const char* kProjectRoots[] = {"Desktop", "Documents", "Developer", "Projects", "Workspace"};
+
+bool onMainThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return !app || QThread::currentThread() == app->thread();
+}
+
+// Stable: equal sizes keep their listing order.
+void sortLargestFirst(std::vector<JunkItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const JunkItem& a, const JunkItem& b) { return a.size > b.size; });
+}
+
+std::vector<platform::DirectoryEntry> listChildren(const platform::FileManager& files, const platform::Path& folder,
+                                                   bool skipsHiddenFiles) {
+  return files.contentsOfDirectory(folder, skipsHiddenFiles).value_or(std::vector<platform::DirectoryEntry>{});
+}
+
+std::set<JunkType> everyType() {
+  const auto& cases = junk_type::allCases();
+  return {cases.begin(), cases.end()};
+}
+
+}  // namespace
+
+const std::vector<JunkScanner::DeveloperCacheLocation>& JunkScanner::developerCacheLocations() {
+  static const std::vector<DeveloperCacheLocation> rows = {
+      {"Xcode DerivedData", "Library/Developer/Xcode/DerivedData", "Intermediate build files and index caches"},
+      {"Xcode Archives", "Library/Developer/Xcode/Archives", "Old build archives and dSYMs"},
+      {"iOS DeviceSupport", "Library/Developer/Xcode/iOS DeviceSupport", "Symbols from previously connected devices"},
+      {"Simulator Caches", "Library/Developer/CoreSimulator/Caches", "Temporary cache files from simulator runs"},
+      {"CocoaPods Cache", "Library/Caches/CocoaPods", "Downloaded pod repo caches"},
+      {"Gradle Caches", ".gradle/caches", "Android and Kotlin Gradle dependency caches"},
+  };
+  return rows;
+}
+
+JunkScanner::JunkScanner(Environment env)
+    : env_(std::move(env)), queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.quivane.junkscanner"))) {}
+
+JunkScanner::~JunkScanner() {
+  stopped_ = true;
+  queue_.reset();  // joins the pass in flight while this object is still whole
+}
+
+void JunkScanner::setJunkGroups(std::vector<JunkGroup> groups) {
+  junkGroups_ = std::move(groups);
+  emit junkGroupsChanged();
+}
+
+void JunkScanner::setIsScanning(bool value) {
+  if (isScanning_ == value) return;
+  isScanning_ = value;
+  emit isScanningChanged();
+}
+
+void JunkScanner::setStatusMessage(const QString& value) {
+  if (statusMessage_ == value) return;
+  statusMessage_ = value;
+  emit statusMessageChanged();
+}
+
+void JunkScanner::scan() {
+  if (!onMainThread()) {
+    platform::postToMain(this, [this] { scan(); });
+    return;
+  }
+  if (isScanning_) return;
+  setIsScanning(true);
+  setStatusMessage(QStringLiteral("Scanning for developer caches, logs & junk..."));
+
+  queue_->async([this] {
+    std::vector<JunkGroup> groups;
+    for (const GroupRow& row : kGroupRows) {
+      if (stopped_) return;
+      std::vector<JunkItem> items;
+      switch (row.type) {
+        case JunkType::xcode: items = scanXcodeJunk(); break;
+        case JunkType::nodeModules: items = scanNodeModules(); break;
+        case JunkType::userCaches: items = scanUserCaches(); break;
+        case JunkType::logs: items = scanLogs(); break;
+        case JunkType::trash: items = scanTrash(); break;
+        case JunkType::orphaned: break;
+      }
+      if (!items.empty()) {
+        groups.emplace_back(row.type, QString::fromUtf8(row.title), QString::fromUtf8(row.description),
+                            std::move(items));
+      }
+    }
+    if (stopped_) return;
+    platform::postToMain(this, [this, groups = std::move(groups)]() mutable { finishScan(std::move(groups)); });
+  });
+}
+
+void JunkScanner::finishScan(std::vector<JunkGroup> groups) {
+  setJunkGroups(std::move(groups));
+  setIsScanning(false);
+  int64_t total = 0;
+  for (const JunkGroup& group : junkGroups_) total += group.totalSize();
+  setStatusMessage(QStringLiteral("Found ") + platform::formatFileBytes(total) + QStringLiteral(" of cleanable space"));
+}
+
+std::vector<JunkItem> JunkScanner::scanXcodeJunk() const {
+  std::vector<JunkItem> items;
+  for (const DeveloperCacheLocation& row : developerCacheLocations()) {
+    const platform::Path path = env_.homeDirectory / row.relativePath;
+    if (!env_.files().fileExists(path)) continue;
+    const int64_t size = calculateSize(path);
+    if (size > kOneMiB) items.emplace_back(row.title, path, size, row.detail);
+  }
+  return items;
+}
+
+std::vector<JunkItem> JunkScanner::scanNodeModules() const {
+  std::vector<JunkItem> items;
+  platform::EnumerationOptions options;
+  options.skipsHiddenFiles = true;
+  for (const char* root : kProjectRoots) {
+    const platform::Path rootPath = env_.homeDirectory / root;
+    if (!env_.files().fileExists(rootPath) || !DiskScanner::isPathAccessibleAndReadable(rootPath, env_.files())) {
+      continue;
+    }
+    auto walker = env_.files().enumerator(rootPath, options);
+    if (!walker) continue;
+    while (const platform::EnumeratedEntry* entry = walker->next()) {
+      if (stopped_) return items;
+      if (entry->name != "node_modules") continue;
+      walker->skipDescendants();  // nested node_modules are part of this one
+      const platform::Path path = entry->path;
+      const int64_t size = calculateSize(path);
+      if (size > kTenMiB) {
+        const QString project = platform::displayName(platform::lastComponent(path.parent_path()));
+        items.emplace_back(project + QStringLiteral("/node_modules"), path, size,
+                           QStringLiteral("Project dependencies"), false);
+      }
+    }
+  }
+  return items;
+}
+
+std::vector<JunkItem> JunkScanner::scanUserCaches() const {
+  std::vector<JunkItem> items;
+  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Caches", true)) {
+    const int64_t size = calculateSize(child.path);
+    if (size <= kTenMiB) continue;
+    const bool writable = env_.files().isWritable(child.path);
+    items.emplace_back(platform::displayName(child.name), child.path, size,
+                       writable ? QStringLiteral("Application cache data")
+                                : QStringLiteral("Root-owned cache (requires admin permissions)"),
+                       true, !writable);
+  }
+  sortLargestFirst(items);
+  if (items.size() > kUserCacheCap) items.erase(items.begin() + kUserCacheCap, items.end());
+  return items;
+}
+
+std::vector<JunkItem> JunkScanner::scanLogs() const {
+  std::vector<JunkItem> items;
+  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Logs", true)) {
+    const int64_t size = calculateSize(child.path);
+    if (size > kOneMiB) {
+      items.emplace_back(platform::displayName(child.name), child.path, size,
+                         QStringLiteral("Log files and crash traces"));
+    }
+  }
+  sortLargestFirst(items);
+  return items;
+}
+
+std::vector<JunkItem> JunkScanner::scanTrash() const {
+  std::vector<JunkItem> items;
+  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / ".Trash", false)) {
+    items.emplace_back(platform::displayName(child.name), child.path, calculateSize(child.path),
+                       QStringLiteral("Deleted item in macOS Trash"));
+  }
+  sortLargestFirst(items);
+  return items;
+}
+
+int64_t JunkScanner::calculateSize(const platform::Path& url) const { return ::calculateSize(url, env_.files()); }
+
+void JunkScanner::toggleItemSelection(const QUuid& groupId, const QUuid& itemId) {
+  auto group = std::find_if(junkGroups_.begin(), junkGroups_.end(), [&](const JunkGroup& g) { return g.id == groupId; });
+  if (group == junkGroups_.end()) return;
+  auto item = std::find_if(group->items.begin(), group->items.end(), [&](const JunkItem& i) { return i.id == itemId; });
+  if (item == group->items.end()) return;
+  item->isSelected = !item->isSelected;
+  emit junkGroupsChanged();
+}
+
+void JunkScanner::toggleGroupSelection(const QUuid& groupId) {
+  auto group = std::find_if(junkGroups_.begin(), junkGroups_.end(), [&](const JunkGroup& g) { return g.id == groupId; });
+  if (group == junkGroups_.end()) return;
+  const bool newValue = !group->allSelected();
+  for (JunkItem& item : group->items) {
+    item.isSelected = newValue;
+    emit junkGroupsChanged();
+  }
+}
+
+int64_t JunkScanner::clean(const JunkGroup& group) {
+  const int64_t freed = removeSelectedItems({group}, {group.type});
+  scan();  // submitted to the main queue when off the main thread
+  return freed;
+}
+
+int64_t JunkScanner::cleanAllSelected() { return cleanSelected(everyType()); }
+
+int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
+  std::vector<JunkGroup> groups;
+  if (onMainThread()) {
+    groups = junkGroups_;
+  } else {
+    QMetaObject::invokeMethod(this, [this, &groups] { groups = junkGroups_; }, Qt::BlockingQueuedConnection);
+  }
+  const int64_t freed = removeSelectedItems(groups, types);
+  scan();  // submitted to the main queue when off the main thread
+  return freed;
+}
+
+int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const {
+  int64_t freed = 0;
+  for (const JunkGroup& group : groups) {
+    if (!types.contains(group.type)) continue;
+    const bool isTrashGroup = group.type == JunkType::trash;
+    for (const JunkItem& item : group.items) {
+      if (!item.isSelected) continue;
+      // Only a removal that takes something away frees bytes: a path listed twice, or lying below
+      // one removed earlier, is gone by its turn, and so is one that vanished before the clean.
+      if (!env_.files().fileExists(item.path)) continue;
+      if (deleteItemSafely(item.path, isTrashGroup, env_)) freed += item.size;
+    }
+  }
+  return freed;
+}
+
+bool JunkScanner::deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env) {
+  return removal::deleteItemSafely(path, isTrashGroup, env);
+}

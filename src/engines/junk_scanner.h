@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engines/environment.h"
+#include "model/junk_records.h"
+#include "platform/path.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace platform {
+class SerialQueue;
+}
+
+// Finds junk in five places of the home folder (developer caches, node_modules of projects, user
+// caches, logs, the Trash), publishes it as groups, keeps the selection and cleans on request.
+// Published properties are written on the main thread only. Scans run on a private serial queue.
+class JunkScanner : public QObject {
+  Q_OBJECT
+
+ public:
+  struct DeveloperCacheLocation {
+    QString title;
+    const char* relativePath;  // below the home folder
+    QString detail;
+  };
+  static const std::vector<DeveloperCacheLocation>& developerCacheLocations();
+
+  explicit JunkScanner(Environment env = Environment::system());
+  ~JunkScanner() override;
+
+  const std::vector<JunkGroup>& junkGroups() const { return junkGroups_; }
+  bool isScanning() const { return isScanning_; }
+  const QString& statusMessage() const { return statusMessage_; }
+
+  // Starts a scan unless one runs; returns at once. Called off the main thread, it is submitted to
+  // the main queue.
+  void scan();
+
+  void toggleItemSelection(const QUuid& groupId, const QUuid& itemId);
+  // Selects every item of the group, or deselects them all when all were selected.
+  void toggleGroupSelection(const QUuid& groupId);
+
+  // The cleans run on the calling thread and return the bytes freed: the recorded sizes of the
+  // selected items that existed just before their removal and are gone after it, so a path that
+  // two groups list (or one that lies below a path already removed) counts once, and an item that
+  // had vanished beforehand counts nothing. Each ends by starting a scan on the main thread. Called
+  // off the main thread, cleanSelected() and cleanAllSelected() first copy junkGroups through a
+  // blocking call onto the main thread, so the main thread must not wait for their caller then.
+  int64_t clean(const JunkGroup& group);
+  int64_t cleanAllSelected();
+  // As cleanAllSelected(), limited to the groups whose type is in types.
+  int64_t cleanSelected(const std::set<JunkType>& types);
+
+ signals:
+  void junkGroupsChanged();
+  void isScanningChanged();
+  void statusMessageChanged();
+
+ private:
+  void setJunkGroups(std::vector<JunkGroup> groups);
+  void setIsScanning(bool value);
+  void setStatusMessage(const QString& value);
+  void finishScan(std::vector<JunkGroup> groups);
+  int64_t removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const;
+
+  std::vector<JunkItem> scanXcodeJunk() const;
+  std::vector<JunkItem> scanNodeModules() const;
+  std::vector<JunkItem> scanUserCaches() const;
+  std::vector<JunkItem> scanLogs() const;
+  std::vector<JunkItem> scanTrash() const;
+  int64_t calculateSize(const platform::Path& url) const;
+
+  static bool deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env);
+
+  Environment env_;
+  std::vector<JunkGroup> junkGroups_;
+  bool isScanning_ = false;
+  QString statusMessage_;
+  std::atomic<bool> stopped_{false};  // set by the destructor; the pass in flight stops
+  std::unique_ptr<platform::SerialQueue> queue_;
+};
