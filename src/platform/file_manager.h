@@ -39,8 +39,9 @@ struct EnumeratedEntry {
   std::optional<QDateTime> modificationDate;
 };
 
-// Deep walk below a folder. Unreadable entries are passed over; the walk never follows links
-// and never descends into kernel pseudo file systems (proc, sysfs and the like).
+// Deep walk below a folder (which may itself be named through a link). Unreadable entries are
+// passed over; the walk never follows links below the folder and never descends into kernel pseudo
+// file systems (proc, sysfs and the like).
 class DirectoryEnumerator {
  public:
   virtual ~DirectoryEnumerator() = default;
