@@ -36,6 +36,11 @@ FixtureTree::FixtureTree() {
   root_ = platform::Path(QFile::encodeName(dir_.path()).toStdString());
 }
 
+FixtureTree::~FixtureTree() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
 platform::Path FixtureTree::path(const std::string& relative) const { return root_ / relative; }
 
 platform::Path FixtureTree::file(const std::string& relative, const QByteArray& contents) {

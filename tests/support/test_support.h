@@ -19,6 +19,8 @@ void spin(std::chrono::milliseconds duration);
 class FixtureTree {
  public:
   FixtureTree();
+  // Removes the tree with byte-path calls, so names that are not UTF-8 go too.
+  ~FixtureTree();
   const platform::Path& root() const { return root_; }
   platform::Path path(const std::string& relative) const;
 
