@@ -49,7 +49,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
   const QIcon icon(QStringLiteral(":/icons/quivane.svg"));
-  if (!icon.isNull() && !icon.availableSizes().isEmpty()) QApplication::setWindowIcon(icon);
+  if (!icon.pixmap(64, 64).isNull()) QApplication::setWindowIcon(icon);
   if (window_) window_->activateWindow();
   setupAppTrayItem();
 }

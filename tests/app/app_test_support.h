@@ -15,6 +15,9 @@
 #include <set>
 #include <vector>
 
+// The application's resources sit in a static library: register them once.
+inline void initAppResources() { Q_INIT_RESOURCE(app); }
+
 namespace app_testing {
 
 // Records what would be handed to the desktop.
@@ -113,7 +116,7 @@ struct AlertSeen {
   QString title;
   QString text;
   QString informativeText;
-  QStringList buttons;  // in the order added
+  QStringList buttons;  // in the order of the button box
   Qt::TextFormat format = Qt::AutoText;
 };
 
@@ -136,5 +139,44 @@ inline void answerNextAlert(const QString& buttonText, AlertSeen* seen) {
     box->reject();
   });
 }
+
+}  // namespace app_testing
+
+#include <condition_variable>
+#include <mutex>
+
+namespace app_testing {
+
+// Holds every scan worker that reaches the gate folder until released, so a scan stays running.
+class GateFileManager : public platform::PosixFileManager {
+ public:
+  explicit GateFileManager(platform::Path gate) : gate_(std::move(gate)) {}
+  bool isDirectoryListable(const platform::Path& path) const override {
+    if (path == gate_) {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return PosixFileManager::isDirectoryListable(path);
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  platform::Path gate_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Releases the gate when the test ends, before the scanner joins its workers.
+struct GateRelease {
+  std::shared_ptr<GateFileManager> gate;
+  ~GateRelease() { gate->release(); }
+};
 
 }  // namespace app_testing

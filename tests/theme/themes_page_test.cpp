@@ -1,0 +1,105 @@
+#include "theme/themes_page.h"
+
+#include "app/ui_support.h"
+#include "platform/workspace.h"
+#include "theme/app_theme.h"
+#include "theme/theme_manager.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingWorkspace : public platform::Workspace {
+ public:
+  void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
+  void revealInFileManager(const platform::Path&) override {}
+  void copyToClipboard(const QString&) override {}
+  std::vector<QString> opened;
+};
+
+class ThemesPage : public ::testing::Test {
+ protected:
+  void SetUp() override { QSettings().remove(ThemeManager::kSettingsKey); }
+  void TearDown() override { QSettings().remove(ThemeManager::kSettingsKey); }
+
+  std::vector<AppTheme> marked(const ThemeSelectorView& page) {
+    std::vector<AppTheme> out;
+    for (ThemeCard* card : page.cards())
+      if (card->style().showsCheckmark) out.push_back(card->theme());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(ThemesPage, CardStyleMarksOnlyTheCurrentTheme) {
+  for (AppTheme current : app_theme::allCases())
+    for (AppTheme card : app_theme::allCases()) {
+      const ThemeCardStyle style = themeCardStyle(card, current);
+      EXPECT_EQ(style.showsCheckmark, card == current);
+      EXPECT_EQ(style.outlineWidth, card == current ? 2 : 1);
+      EXPECT_EQ(style.outline, card == current ? app_theme::accent(card) : app_theme::border(card));
+    }
+}
+
+TEST_F(ThemesPage, CardsInOrderWithObsidianMarkedByDefaultAndForUnknownNames) {
+  ThemeManager manager;
+  ThemeSelectorView page(&manager);
+  ASSERT_EQ(page.cards().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.cards()[i]->theme(), app_theme::allCases()[i]);
+  EXPECT_EQ(marked(page), std::vector<AppTheme>{AppTheme::obsidian});
+  EXPECT_FALSE(QSettings().contains(ThemeManager::kSettingsKey));
+
+  QSettings().setValue(ThemeManager::kSettingsKey, "deep ocean");
+  ThemeManager stale;
+  ThemeSelectorView stalePage(&stale);
+  EXPECT_EQ(marked(stalePage), std::vector<AppTheme>{AppTheme::obsidian});
+}
+
+TEST_F(ThemesPage, ClickingACardChoosesAndPersistsItsTheme) {
+  ThemeManager manager;
+  ThemeSelectorView page(&manager);
+  page.resize(800, 600);
+  page.show();
+  QSignalSpy announced(&manager, &ThemeManager::currentThemeNameChanged);
+  ThemeCard* ocean = page.cards()[2];
+  QTest::mouseClick(ocean, Qt::LeftButton);
+  EXPECT_EQ(announced.count(), 1);
+  EXPECT_EQ(manager.current(), AppTheme::ocean);
+  EXPECT_EQ(marked(page), std::vector<AppTheme>{AppTheme::ocean});
+  EXPECT_EQ(QSettings().value(ThemeManager::kSettingsKey).toString(), "Deep Ocean");
+  // The next run starts with the choice.
+  ThemeManager nextRun;
+  EXPECT_EQ(nextRun.current(), AppTheme::ocean);
+
+  // Clicking the marked card announces the same name again.
+  QTest::mouseClick(ocean, Qt::LeftButton);
+  EXPECT_EQ(announced.count(), 2);
+  EXPECT_EQ(marked(page), std::vector<AppTheme>{AppTheme::ocean});
+}
+
+TEST_F(ThemesPage, HelpCardButtonsOpenTheSupportLinks) {
+  ThemeManager manager;
+  auto workspace = std::make_shared<RecordingWorkspace>();
+  ThemeSelectorView page(&manager, workspace);
+  page.show();
+  EXPECT_EQ(page.emailButton()->text(), "Email Support");
+  EXPECT_EQ(page.guidesButton()->text(), "Help Guides");
+  QTest::mouseClick(page.emailButton(), Qt::LeftButton);
+  QTest::mouseClick(page.guidesButton(), Qt::LeftButton);
+  EXPECT_EQ(workspace->opened, (std::vector<QString>{"mailto:support@quivane.app", "https://quivane.app/guides/"}));
+}
+
+TEST_F(ThemesPage, DescriptionsAndTheTwoLineCut) {
+  EXPECT_EQ(themeDescription(AppTheme::forest), "Deep woodland greens with emerald neon and sage highlights.");
+  const QFont font = ui::font(11);
+  const QString longText = QString("word ").repeated(60).trimmed();
+  const QStringList lines = firstTwoLines(longText, font, 120);
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+  EXPECT_LE(QFontMetrics(font).horizontalAdvance(lines[1]), 120);
+  EXPECT_EQ(firstTwoLines("short", font, 120), QStringList{"short"});
+}
