@@ -50,7 +50,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
   const QIcon icon(QStringLiteral(":/icons/quivane.svg"));
   if (!icon.pixmap(64, 64).isNull()) QApplication::setWindowIcon(icon);
-  if (window_) window_->activateWindow();
+  if (window_ && window_->isVisible()) window_->activateWindow();
   setupAppTrayItem();
 }
 

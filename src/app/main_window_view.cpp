@@ -62,10 +62,8 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  split_ = new QSplitter(Qt::Horizontal, this);
+  split_ = new ui::ThemedSplitter(themeManager_.get(), Qt::Horizontal, this);
   split_->setObjectName("windowSplit");
-  split_->setChildrenCollapsible(false);
-  split_->setHandleWidth(1);
   row->addWidget(split_);
 
   sidebar_ = new SidebarView(themeManager_.get(), systemMonitor_.get(), split_);
@@ -84,14 +82,8 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   split_->setStretchFactor(1, 1);
   split_->setSizes({230, 10000});
 
-  auto recolourSplit = [this] {
-    split_->setStyleSheet(QStringLiteral("QSplitter#windowSplit::handle { background: %1; }")
-                              .arg(ui::currentColors(themeManager_.get()).border.name(QColor::HexArgb)));
+  ui::onThemeChange(themeManager_.get(), this, [this] {
     update();
-  };
-  recolourSplit();
-  ui::onThemeChange(themeManager_.get(), this, [this, recolourSplit] {
-    recolourSplit();
     detail_->update();
     if (selectedSection_ == NavigationSection::treemap) rebuildStoragePage();
   });

@@ -58,6 +58,8 @@ void QuivaneApp::installCommands() {
 }
 
 void QuivaneApp::launch() {
-  window_->show();
+  // The icon is in place before the window first draws its logo.
   delegate_->applicationDidFinishLaunching();
+  window_->show();
+  window_->activateWindow();
 }

@@ -285,8 +285,13 @@ void SidebarView::setSelectedSection(NavigationSection section) {
 
 void SidebarView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // The application icon is set when launching finishes, after the window is built.
   if (event->type() == QEvent::WindowIconChange) logo_->setPixmap(sidebar_detail::logoPixmap(devicePixelRatioF()));
+}
+
+void SidebarView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The application icon is set when launching finishes, after the window is built.
+  logo_->setPixmap(sidebar_detail::logoPixmap(devicePixelRatioF()));
 }
 
 void SidebarView::paintEvent(QPaintEvent*) {

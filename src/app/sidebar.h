@@ -35,6 +35,7 @@ class SidebarView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QLabel* logo_ = nullptr;

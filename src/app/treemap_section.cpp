@@ -152,12 +152,8 @@ QWidget* TreemapSection::buildHeader() {
 }
 
 QSplitter* TreemapSection::buildSplit(bool fadeIn) {
-  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* split = new ui::ThemedSplitter(window_->themeManager(), Qt::Horizontal, this);
   split->setObjectName("storageSplit");
-  split->setChildrenCollapsible(false);
-  split->setHandleWidth(1);
-  split->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; }")
-                           .arg(ui::currentColors(window_->themeManager()).border.name(QColor::HexArgb)));
 
   auto* left = new QWidget(split);
   left->setObjectName("visualizerPane");

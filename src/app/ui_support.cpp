@@ -328,3 +328,35 @@ QPalette darkPalette() {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+namespace {
+class BorderHandle : public QSplitterHandle {
+ public:
+  BorderHandle(ThemeManager* themeManager, Qt::Orientation orientation, QSplitter* parent)
+      : QSplitterHandle(orientation, parent), themeManager_(themeManager) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), currentColors(themeManager_).border);
+  }
+
+ private:
+  ThemeManager* themeManager_;
+};
+}  // namespace
+
+ThemedSplitter::ThemedSplitter(ThemeManager* themeManager, Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent), themeManager_(themeManager) {
+  setChildrenCollapsible(false);
+  setHandleWidth(1);
+  onThemeChange(themeManager_, this, [this] {
+    for (int i = 0; i < count(); ++i) handle(i)->update();
+  });
+}
+
+QSplitterHandle* ThemedSplitter::createHandle() { return new BorderHandle(themeManager_, orientation(), this); }
+
+}  // namespace ui

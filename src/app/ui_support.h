@@ -143,3 +143,21 @@ namespace ui {
 // The always-dark palette of the Fusion style.
 QPalette darkPalette();
 }  // namespace ui
+
+#include <QSplitter>
+
+namespace ui {
+// A splitter whose 1-point divider is drawn in the theme's border colour (no style sheet, so the
+// palettes of the panes stay their own).
+class ThemedSplitter : public QSplitter {
+  Q_OBJECT
+ public:
+  ThemedSplitter(ThemeManager* themeManager, Qt::Orientation orientation, QWidget* parent = nullptr);
+
+ protected:
+  QSplitterHandle* createHandle() override;
+
+ private:
+  ThemeManager* themeManager_;
+};
+}  // namespace ui
