@@ -4,6 +4,9 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <sys/mman.h>
 
 namespace {
 
@@ -50,6 +53,90 @@ QUuid freshId() {
   return source.next();
 }
 
+// Nodes built by tree builders come from per-thread chunks taken straight from the kernel, bump
+// allocated and given back once the last node in them is gone. Besides saving the allocator's
+// per-block overhead, this keeps many building threads from growing their allocator heaps page by
+// page, which serialises them on the process's memory-map lock.
+class NodeArena {
+ public:
+  static constexpr size_t kChunkSize = size_t{2} << 20;  // aligned to its size
+
+  ~NodeArena() { retire(); }
+
+  void* allocate(size_t bytes, size_t alignment) {
+    size_t offset = (used_ + alignment - 1) & ~(alignment - 1);
+    if (!chunk_ || offset + bytes > kChunkSize) {
+      retire();
+      if (!fresh() || bytes > kChunkSize - sizeof(Header)) throw std::bad_alloc();
+      offset = (used_ + alignment - 1) & ~(alignment - 1);
+    }
+    used_ = offset + bytes;
+    ++allocated_;
+    return reinterpret_cast<char*>(chunk_) + offset;
+  }
+
+  static void release(void* block) {
+    auto* header = reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(block) & ~(kChunkSize - 1));
+    drop(header, 1);
+  }
+
+ private:
+  // live starts at a large bias that the owner removes, less what it handed out, when it moves
+  // on; each release takes one off, so it reaches 0 only when the chunk is retired and empty.
+  struct alignas(16) Header {
+    std::atomic<int64_t> live;
+  };
+  static constexpr int64_t kBias = int64_t{1} << 62;
+
+  static void drop(Header* header, int64_t count) {
+    if (header->live.fetch_sub(count, std::memory_order_acq_rel) == count) ::munmap(header, kChunkSize);
+  }
+
+  bool fresh() {
+    void* area = ::mmap(nullptr, 2 * kChunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) return false;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kChunkSize - 1) & ~(kChunkSize - 1);
+    if (aligned > start) ::munmap(area, aligned - start);
+    if (aligned + kChunkSize < start + 2 * kChunkSize) {
+      ::munmap(reinterpret_cast<void*>(aligned + kChunkSize), start + 2 * kChunkSize - aligned - kChunkSize);
+    }
+    chunk_ = reinterpret_cast<Header*>(aligned);
+    new (chunk_) Header{kBias};
+    used_ = sizeof(Header);
+    allocated_ = 0;
+    return true;
+  }
+
+  void retire() {
+    if (!chunk_) return;
+    Header* header = chunk_;
+    chunk_ = nullptr;
+    drop(header, kBias - allocated_);
+  }
+
+  Header* chunk_ = nullptr;
+  size_t used_ = 0;
+  int64_t allocated_ = 0;
+};
+
+NodeArena& nodeArena() {
+  thread_local NodeArena arena;
+  return arena;
+}
+
+template <typename T>
+struct NodeAllocator {
+  using value_type = T;
+  NodeAllocator() = default;
+  template <typename U>
+  NodeAllocator(const NodeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(nodeArena().allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* block, size_t) { NodeArena::release(block); }
+  template <typename U>
+  bool operator==(const NodeAllocator<U>&) const { return true; }
+};
+
 }  // namespace
 
 FileItem::FileItem(platform::Path url, std::string name, bool isDirectory, int64_t size, int64_t fileCount,
@@ -81,14 +168,14 @@ FileItemPtr FileItem::make(platform::Path url, std::string name, bool isDirector
 
 FileItemPtr FileItem::makeAt(SharedPath path, std::string name, bool isDirectory, int64_t size,
                              int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent) {
-  // make_shared cannot reach the private constructor; one allocation either way matters here.
+  // allocate_shared cannot reach the private constructor.
   struct Access : FileItem {
     Access(SharedPath p, std::string n, bool d, int64_t s, int64_t c, FileCategory k,
            const std::weak_ptr<FileItem>& up)
         : FileItem(Compact{}, std::move(p), true, std::move(n), d, s, c, k, up) {}
   };
-  return std::make_shared<Access>(std::move(path), std::move(name), isDirectory, size, fileCount, category,
-                                  parent);
+  return std::allocate_shared<Access>(NodeAllocator<Access>(), std::move(path), std::move(name), isDirectory, size,
+                                      fileCount, category, parent);
 }
 
 FileItemPtr FileItem::makeIn(SharedPath folder, std::string name, bool isDirectory, int64_t size,
@@ -98,8 +185,8 @@ FileItemPtr FileItem::makeIn(SharedPath folder, std::string name, bool isDirecto
            const std::weak_ptr<FileItem>& up)
         : FileItem(Compact{}, std::move(p), false, std::move(n), d, s, c, k, up) {}
   };
-  return std::make_shared<Access>(std::move(folder), std::move(name), isDirectory, size, fileCount, category,
-                                  parent);
+  return std::allocate_shared<Access>(NodeAllocator<Access>(), std::move(folder), std::move(name), isDirectory,
+                                      size, fileCount, category, parent);
 }
 
 platform::Path FileItem::url() const {
