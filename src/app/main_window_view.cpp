@@ -206,6 +206,7 @@ void MainWindowView::requestCloudAccessAndScan(const QString& name, const platfo
   QPushButton* grant = alert.addButton(QStringLiteral("Grant Permission"), QMessageBox::AcceptRole);
   alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   QPushButton* settings = alert.addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole);
+  ui::emphasiseAlertTitle(alert);
   alert.exec();
   if (alert.clickedButton() == grant) {
     const FolderPickerRequest request{directory, QStringLiteral("Grant Access"),

@@ -6,6 +6,7 @@
 
 #include <QFontDatabase>
 #include <QLayout>
+#include <QMessageBox>
 #include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -358,5 +359,17 @@ ThemedSplitter::ThemedSplitter(ThemeManager* themeManager, Qt::Orientation orien
 }
 
 QSplitterHandle* ThemedSplitter::createHandle() { return new BorderHandle(themeManager_, orientation(), this); }
+
+}  // namespace ui
+
+namespace ui {
+
+void emphasiseAlertTitle(QMessageBox& alert) {
+  if (auto* title = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+  }
+}
 
 }  // namespace ui

@@ -161,3 +161,9 @@ class ThemedSplitter : public QSplitter {
   ThemeManager* themeManager_;
 };
 }  // namespace ui
+
+class QMessageBox;
+namespace ui {
+// Draws an alert's message text bold, as the title above its informative text.
+void emphasiseAlertTitle(QMessageBox& alert);
+}  // namespace ui

@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace app_testing;
 using testing_support::FixtureTree;
@@ -322,4 +323,24 @@ TEST(CloudAccess, CustomFolderPicker) {
   w.scripted.answer = chosen;
   w.view.chooseCustomFolder();
   EXPECT_EQ(w.view.selectedTargetFolder(), chosen);
+}
+
+TEST(MainWindow, ClosingWhileAScanRunsIsClean) {
+  FixtureTree home;
+  home.fileOfSize("slow/a.bin", 1);
+  for (int i = 0; i < 20; ++i) home.fileOfSize("many/f" + std::to_string(i), 10);
+  auto gate = std::make_shared<GateFileManager>(home.path("slow"));
+  auto view = std::make_unique<MainWindowView>(fixtureEnvironment(home.root(), nullptr, gate),
+                                               ScriptedServices().services());
+  view->show();
+  view->setSelectedSection(NavigationSection::treemap);
+  ASSERT_TRUE(view->diskScanner()->isScanning());
+  // Release the worker only once tear-down has begun: the scanner joins it before it goes.
+  std::thread releaser([gate] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    gate->release();
+  });
+  view.reset();
+  releaser.join();
+  testing_support::spin(std::chrono::milliseconds(20));  // posts of the finished run find no scanner
 }
