@@ -1,5 +1,6 @@
 #include "engines/duplicate_scanner.h"
 
+#include "engines/disk_scanner.h"
 #include "engines/removal.h"
 #include "platform/formatters.h"
 #include "platform/queues.h"
@@ -7,14 +8,15 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,21 +26,7 @@ using platform::Path;
 namespace {
 
 constexpr int64_t kSampleSize = 65'536;
-
-// Same behaviour as the disk scanner's shared readability test: exists (following links), and can
-// be listed (a folder) or read (a file).
-bool isPathAccessibleAndReadable(const Path& path, const platform::FileManager& files) {
-  bool isDirectory = false;
-  if (!files.fileExists(path, &isDirectory)) return false;
-  if (isDirectory) {
-    if (files.contentsOfDirectory(path, false)) return true;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return false;
-    ::closedir(dir);
-    return true;
-  }
-  return files.isReadable(path) || ::access(path.c_str(), R_OK) == 0;
-}
+constexpr int64_t kReadAheadWindow = 8 << 20;
 
 bool isCancelled(const std::atomic<bool>* cancelled) {
   return cancelled && cancelled->load(std::memory_order_relaxed);
@@ -119,6 +107,10 @@ bool readBlock(ComparedFile& file, int64_t expectedSize, bool keepOpen, std::vec
     ::posix_fadvise(file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   buffer.resize(length);
+  // Ask for the next window early, so the disk keeps reading while blocks are compared.
+  if (keepOpen && offset % kReadAheadWindow == 0) {
+    ::posix_fadvise(file.fd, offset + kReadAheadWindow, kReadAheadWindow, POSIX_FADV_WILLNEED);
+  }
   const bool ok = readAt(file.fd, buffer.data(), length, static_cast<off_t>(offset)) == static_cast<ssize_t>(length);
   if (!ok) file.failed = true;
   if (!ok || !keepOpen) file.close();
@@ -155,6 +147,19 @@ struct SizeCluster {
   int64_t size = 0;
   std::vector<Path> paths;
 };
+
+// Fingerprint of a file's first bytes. Files of one size whose fingerprints differ cannot share the
+// sampled digest (it starts with those bytes), so only files with a shared fingerprint are digested.
+std::optional<size_t> headFingerprint(const Path& path) {
+  constexpr size_t kHeadSize = 4096;
+  const int fd = openForReading(path);
+  if (fd < 0) return std::nullopt;
+  char head[kHeadSize];
+  const ssize_t n = readAt(fd, head, kHeadSize, 0);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  return std::hash<std::string_view>()(std::string_view(head, static_cast<size_t>(n)));
+}
 
 QString foundText(size_t groups, int64_t wasted) {
   return QStringLiteral("Found ") + QString::number(groups) + QStringLiteral(" duplicate groups (") +
@@ -266,16 +271,15 @@ std::vector<std::vector<size_t>> partitionIdentical(const std::vector<Path>& pat
   return sets;
 }
 
-SearchResult search(const std::vector<Path>& roots, const Environment& env, const std::atomic<bool>* cancelled,
-                    const std::function<void(int)>& onClustered) {
-  const platform::FileManager& files = env.files();
-  SearchResult result;
+namespace {
 
-  // Size map, clusters in order of discovery.
+// Files of at least the floor, by exact size, clusters in order of discovery.
+std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const platform::FileManager& files,
+                                      const std::atomic<bool>* cancelled) {
   std::vector<SizeCluster> clusters;
   std::unordered_map<int64_t, size_t> clusterOfSize;
   for (const Path& root : roots) {
-    if (!files.fileExists(root) || !isPathAccessibleAndReadable(root, files)) continue;
+    if (!files.fileExists(root) || !DiskScanner::isPathAccessibleAndReadable(root, files)) continue;
     auto walk = files.enumerator(root, {.skipsHiddenFiles = true, .skipsPackageDescendants = true});
     if (!walk) continue;
     while (const platform::EnumeratedEntry* entry = walk->next()) {
@@ -289,27 +293,80 @@ SearchResult search(const std::vector<Path>& roots, const Environment& env, cons
       clusters[it->second].paths.push_back(entry->path);
     }
   }
+  return clusters;
+}
 
+// One published group: the files dated (now when no date can be read), oldest first, the oldest
+// unselected.
+DuplicateGroup datedGroup(int64_t size, const std::vector<const Path*>& paths, const platform::FileManager& files) {
+  std::vector<std::pair<const Path*, QDateTime>> dated;
+  dated.reserve(paths.size());
+  for (const Path* path : paths) {
+    auto attributes = files.attributesOfItem(*path);
+    QDateTime date = attributes ? attributes->modificationDate : QDateTime();
+    if (!date.isValid()) date = QDateTime::currentDateTime();
+    dated.emplace_back(path, std::move(date));
+  }
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::vector<DuplicateFileItem> items;
+  items.reserve(dated.size());
+  for (size_t position = 0; position < dated.size(); ++position) {
+    const Path& path = *dated[position].first;
+    items.emplace_back(path, platform::lastComponent(path), path.native(), size, dated[position].second, position != 0);
+  }
+  return DuplicateGroup(size, std::move(items));
+}
+
+// Same-size clusters of two or more distinct files (two paths of one file count once).
+std::vector<SizeCluster> candidateClusters(std::vector<SizeCluster> clusters) {
   std::vector<SizeCluster> candidates;
   for (auto& cluster : clusters) {
     if (cluster.paths.size() < 2) continue;
     cluster.paths = distinctFiles(std::move(cluster.paths));
     if (cluster.paths.size() >= 2) candidates.push_back(std::move(cluster));
   }
-  clusters.clear();
+  return candidates;
+}
+
+}  // namespace
+
+SearchResult search(const std::vector<Path>& roots, const Environment& env, const std::atomic<bool>* cancelled,
+                    const std::function<void(int)>& onClustered) {
+  const platform::FileManager& files = env.files();
+  SearchResult result;
+  std::vector<SizeCluster> candidates = candidateClusters(sizeClusters(roots, files, cancelled));
+  if (isCancelled(cancelled)) return {};
   result.candidateClusters = static_cast<int>(candidates.size());
   if (onClustered) onClustered(result.candidateClusters);
 
-  // Sampled digests of every candidate file, in parallel.
-  std::vector<std::pair<size_t, size_t>> fileRefs;  // (cluster, index in cluster)
+  // Sampled digests, in parallel, of the files whose head fingerprint another file of their
+  // cluster shares.
+  std::vector<std::pair<size_t, size_t>> fileRefs;  // (cluster, index in cluster), cluster by cluster
   for (size_t c = 0; c < candidates.size(); ++c) {
     for (size_t i = 0; i < candidates[c].paths.size(); ++i) fileRefs.emplace_back(c, i);
   }
-  result.candidateFiles = static_cast<int64_t>(fileRefs.size());
-  std::vector<std::optional<std::string>> digests(fileRefs.size());
+  auto pathOf = [&](size_t k) -> const Path& { return candidates[fileRefs[k].first].paths[fileRefs[k].second]; };
+  std::vector<std::optional<size_t>> heads(fileRefs.size());
   parallelFor(identityOrder(fileRefs.size()), [&](size_t k) {
-    if (isCancelled(cancelled)) return;
-    digests[k] = sampledDigest(candidates[fileRefs[k].first].paths[fileRefs[k].second]);
+    if (!isCancelled(cancelled)) heads[k] = headFingerprint(pathOf(k));
+  });
+  if (isCancelled(cancelled)) return {};
+  std::vector<size_t> sharedHeads;
+  for (size_t k = 0; k < fileRefs.size();) {
+    const size_t end = k + candidates[fileRefs[k].first].paths.size();
+    std::unordered_map<size_t, int> count;
+    for (size_t j = k; j < end; ++j) {
+      if (heads[j]) ++count[*heads[j]];
+    }
+    for (size_t j = k; j < end; ++j) {
+      if (heads[j] && count[*heads[j]] >= 2) sharedHeads.push_back(j);
+    }
+    k = end;
+  }
+  result.candidateFiles = static_cast<int64_t>(sharedHeads.size());
+  std::vector<std::optional<std::string>> digests(fileRefs.size());
+  parallelFor(sharedHeads, [&](size_t k) {
+    if (!isCancelled(cancelled)) digests[k] = sampledDigest(pathOf(k));
   });
   if (isCancelled(cancelled)) return {};
 
@@ -347,28 +404,9 @@ SearchResult search(const std::vector<Path>& roots, const Environment& env, cons
 
   for (size_t i = 0; i < digestSets.size(); ++i) {
     for (const auto& members : identical[i]) {
-      struct Dated {
-        const Path* path;
-        QDateTime date;
-      };
-      std::vector<Dated> dated;
-      dated.reserve(members.size());
-      for (size_t m : members) {
-        const Path& path = digestSets[i].paths[m];
-        auto attributes = files.attributesOfItem(path);
-        QDateTime date = attributes ? attributes->modificationDate : QDateTime();
-        if (!date.isValid()) date = QDateTime::currentDateTime();
-        dated.push_back(Dated{&path, std::move(date)});
-      }
-      std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) { return a.date < b.date; });
-      std::vector<DuplicateFileItem> items;
-      items.reserve(dated.size());
-      for (size_t position = 0; position < dated.size(); ++position) {
-        const Path& path = *dated[position].path;
-        items.emplace_back(path, platform::lastComponent(path), path.native(), digestSets[i].size, dated[position].date,
-                           position != 0);
-      }
-      result.groups.emplace_back(digestSets[i].size, std::move(items));
+      std::vector<const Path*> paths;
+      for (size_t m : members) paths.push_back(&digestSets[i].paths[m]);
+      result.groups.push_back(datedGroup(digestSets[i].size, paths, files));
     }
   }
   std::stable_sort(result.groups.begin(), result.groups.end(),

@@ -94,11 +94,12 @@ std::vector<std::vector<size_t>> partitionIdentical(const std::vector<platform::
 struct SearchResult {
   std::vector<DuplicateGroup> groups;  // largest wasted size first
   int candidateClusters = 0;           // same-size clusters of two or more distinct files
-  int64_t candidateFiles = 0;          // files digested
+  int64_t candidateFiles = 0;          // files whose sampled digest was computed
 };
 
 // The whole search on the calling thread: walk, size clusters (two paths of one file count once),
-// sampled digests, confirmation, dating and selection. `onClustered` runs once with the cluster
+// sampled digests (of the files whose first bytes another file of their cluster shares; no other
+// file can share their digest), confirmation, dating and selection. `onClustered` runs once with the cluster
 // count before any file is read.
 SearchResult search(const std::vector<platform::Path>& roots, const Environment& env,
                     const std::atomic<bool>* cancelled = nullptr,
