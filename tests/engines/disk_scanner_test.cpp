@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -359,6 +360,19 @@ TEST(DiskScannerTree, SystemTreeSizeMatchesAnIndependentWalk) {
   EXPECT_EQ(root->size(), bytes);
   EXPECT_EQ(root->fileCount(), files);
   EXPECT_EQ(scanner.scannedBytes(), bytes);
+}
+
+// Kernel pseudo file systems mounted below the target are not entered (scanning "/" would
+// otherwise count /proc and /sys).
+TEST(DiskScannerTree, KernelPseudoFileSystemsAreNotEntered) {
+  QFile mounts("/proc/self/mounts");
+  if (!mounts.open(QIODevice::ReadOnly) || !mounts.readAll().contains(" /dev/pts devpts ")) {
+    GTEST_SKIP() << "no devpts at /dev/pts";
+  }
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, Path("/dev"));
+  ASSERT_TRUE(root && root->children());
+  EXPECT_FALSE(child(root, "pts"));
 }
 
 TEST(DiskScannerStatus, LinesOfARunAndItsProgress) {
