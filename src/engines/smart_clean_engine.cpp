@@ -91,7 +91,10 @@ SmartCleanEngine::SmartCleanEngine(JunkScanner* junkScanner, AppScanner* appScan
 }
 
 SmartCleanEngine::~SmartCleanEngine() {
-  cancelled_ = true;
+  {
+    std::lock_guard lock(pauseMutex_);
+    cancelled_ = true;
+  }
   pauseWake_.notify_all();
   if (!cleanWorker_.joinable()) return;
   // The junk clean copies its groups through a blocking call onto this thread; serve it while
