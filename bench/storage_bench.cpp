@@ -1,0 +1,259 @@
+// Layout and paint times of the storage views for a folder of many children, printed as key=value
+// lines; or, with --render, pictures of the views for a look by eye.
+//   storage_bench [CHILDREN]                 times for a synthetic folder (default 100000 children)
+//   storage_bench --render OUT_DIR [FOLDER]  PNGs of both renderings, the details panel and the
+//                                            breadcrumb, of FOLDER scanned (or a synthetic tree)
+#include "engines/disk_scanner.h"
+#include "model/item_selection.h"
+#include "theme/theme_manager.h"
+#include "views/storage/breadcrumb_view.h"
+#include "views/storage/color_rings_canvas_view.h"
+#include "views/storage/sunburst_sectors.h"
+#include "views/storage/treemap_canvas_view.h"
+#include "views/storage/treemap_details_view.h"
+#include "views/storage/treemap_layout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct Random {
+  uint64_t state;
+  explicit Random(uint64_t seed) : state(seed) {}
+  uint64_t next() {  // splitmix64
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
+};
+
+const char* const kExtensions[] = {".mp4", ".jpg", ".zip", ".pdf", ".mp3", ".swift", ".dat", ".app", ".log", ""};
+
+FileItemPtr node(const FileItemPtr& parent, const std::string& name, bool folder, int64_t size, Random& random) {
+  const platform::Path url = (parent ? parent->url() : platform::Path("/bench")) / name;
+  const int64_t count = folder ? 1 + int64_t(random.below(400)) : 1;
+  return FileItem::make(url, name, folder, size, count, file_category::from(url, folder), std::nullopt, parent);
+}
+
+void attach(const FileItemPtr& folder, FileItemList children) {
+  sortLargestFirst(children);
+  int64_t total = 0, files = 0;
+  for (const auto& child : children) total += child->size(), files += child->fileCount();
+  folder->setSize(total);
+  folder->setFileCount(files);
+  folder->setChildren(std::move(children));
+}
+
+// A folder of `count` children of widely spread sizes; the larger ones are folders with two more
+// levels below them.
+FileItemPtr syntheticFolder(size_t count, uint64_t seed) {
+  Random random(seed);
+  auto root = FileItem::make("/bench/Home", "Home", true, 0, 0, FileCategory::other);
+  FileItemList children;
+  children.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const bool folder = i < 40 || random.below(10) == 0;
+    const std::string name = (folder ? "Folder " : "file-") + std::to_string(i) +
+                             (folder ? "" : kExtensions[random.below(std::size(kExtensions))]);
+    const int64_t size = int64_t(random.below(1u << 20)) << (i < 12 ? 14 : i < 200 ? 8 : 0);
+    auto child = node(root, name, folder, size, random);
+    if (folder && i < 40) {
+      FileItemList grand;
+      const size_t n = 3 + random.below(12);
+      for (size_t j = 0; j < n; ++j) {
+        const bool sub = random.below(3) == 0;
+        auto g = node(child, (sub ? "Sub " : "part-") + std::to_string(j) + (sub ? "" : kExtensions[j % 9]), sub,
+                      int64_t(random.below(1u << 30)) >> random.below(6), random);
+        if (sub) {
+          FileItemList leaves;
+          for (size_t k = 0; k < 3 + random.below(9); ++k)
+            leaves.push_back(node(g, "leaf-" + std::to_string(k) + kExtensions[k % 9], false,
+                                  int64_t(random.below(1u << 28)), random));
+          attach(g, std::move(leaves));
+        }
+        grand.push_back(g);
+      }
+      attach(child, std::move(grand));
+    }
+    children.push_back(child);
+  }
+  attach(root, std::move(children));
+  return root;
+}
+
+double millis(const std::function<void()>& work) {
+  QElapsedTimer timer;
+  timer.start();
+  work();
+  return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void moveMouse(QWidget* widget, const QPointF& position) {
+  QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+int runTimes(size_t count) {
+  ThemeManager theme;
+  ItemSelection selection;
+  const FileItemPtr folder = syntheticFolder(count, 7);
+  const FileItemList& items = *folder->children();
+  auto noop = [](const FileItemPtr&) {};
+  std::printf("children=%zu\n", items.size());
+
+  // Best of three: the first run also pays for touching fresh memory.
+  auto best = [](const std::function<void()>& work) {
+    double fastest = 1e300;
+    for (int i = 0; i < 3; ++i) fastest = std::min(fastest, millis(work));
+    return fastest;
+  };
+  std::vector<TreemapNode> nodes;
+  std::printf("treemap_layout_ms=%.2f\n", best([&] { nodes = TreemapLayout::computeLayout(items, QRectF(0, 0, 1000, 700)); }));
+  std::vector<SunburstSector> sectors;
+  std::printf("rings_sectors_ms=%.2f\n", best([&] { sectors = computeSunburstSectors(items, folder->size()); }));
+  std::printf("rings_sector_count=%zu\n", sectors.size());
+
+  {
+    TreemapCanvasView view(&theme, items, &selection, noop, noop);
+    view.resize(1000, 740);
+    view.show();
+    QApplication::processEvents();
+    std::printf("treemap_first_paint_ms=%.2f\n", millis([&] { view.cardArea()->repaint(); }));
+    const int index = view.nodeIndexAt(QPointF(50, 50));
+    std::printf("treemap_hover_repaint_ms=%.2f\n", millis([&] {
+                  moveMouse(view.cardArea(), QPointF(50, 50));
+                  view.cardArea()->repaint();
+                }));
+    if (index >= 0) selection.setSelected(view.nodes()[size_t(index)].item);
+    std::printf("treemap_selection_repaint_ms=%.2f\n", millis([&] { view.cardArea()->repaint(); }));
+    std::printf("treemap_resize_relayout_paint_ms=%.2f\n", millis([&] {
+                  view.resize(1100, 760);
+                  QApplication::processEvents();
+                  view.cardArea()->repaint();
+                }));
+  }
+  {
+    ColorRingsCanvasView view(&theme, folder, items, &selection, noop, noop);
+    view.resize(1000, 740);
+    view.show();
+    QApplication::processEvents();
+    std::printf("rings_first_paint_ms=%.2f\n", millis([&] { view.cardArea()->repaint(); }));
+    const QPointF c = view.ringCenter();
+    const double R = view.ringRadius();
+    std::printf("rings_hover_repaint_ms=%.2f\n", millis([&] {
+                  moveMouse(view.cardArea(), c + QPointF(0.4 * R, 0.05 * R));
+                  view.cardArea()->repaint();
+                }));
+    std::printf("rings_hover_move_ms=%.2f\n", millis([&] {
+                  moveMouse(view.cardArea(), c + QPointF(0.05 * R, 0.7 * R));
+                  view.cardArea()->repaint();
+                }));
+  }
+  {
+    double shown = 0;
+    shown = millis([&] {
+      TreemapDetailsView details(&theme, folder, &selection, noop, noop);
+      details.resize(340, 800);
+      details.show();
+      QApplication::processEvents();
+      details.repaint();
+    });
+    std::printf("details_show_ms=%.2f\n", shown);
+  }
+  return 0;
+}
+
+FileItemPtr scanned(const QString& folder) {
+  DiskScanner scanner;
+  scanner.scan(platform::pathFromQString(folder), 4);
+  while (scanner.isScanning() || !scanner.rootItem()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!scanner.isScanning() && !scanner.rootItem()) return nullptr;
+  }
+  return scanner.rootItem();
+}
+
+bool save(QWidget* widget, const QString& path) {
+  QApplication::processEvents();
+  return widget->grab().save(path);
+}
+
+int runRender(const QString& outDir, const QString& folderPath) {
+  QDir().mkpath(outDir);
+  ThemeManager theme;
+  ItemSelection selection;
+  const FileItemPtr root = folderPath.isEmpty() ? syntheticFolder(400, 3) : scanned(folderPath);
+  if (!root) {
+    std::fprintf(stderr, "nothing scanned\n");
+    return 1;
+  }
+  // View the first child folder that has children, so the breadcrumb and "Up Level" show.
+  FileItemPtr viewed = root;
+  for (const auto& child : root->children() ? *root->children() : FileItemList{})
+    if (child->isDirectory() && child->children() && !child->children()->empty()) {
+      viewed = folderPath.isEmpty() ? root : child;
+      break;
+    }
+  const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
+  auto noop = [](const FileItemPtr&) {};
+
+  QWidget window;
+  window.setStyleSheet(QStringLiteral("background: #121216;"));
+  auto* column = new QVBoxLayout(&window);
+  auto* crumb = new BreadcrumbView(&theme, viewed, noop, &window);
+  column->addWidget(crumb);
+  auto* row = new QHBoxLayout;
+  auto* rings = new ColorRingsCanvasView(&theme, viewed, items, &selection, noop, noop, {}, &window);
+  auto* treemap = new TreemapCanvasView(&theme, items, &selection, noop, noop, {}, &window);
+  auto* details = new TreemapDetailsView(&theme, viewed, &selection, noop, noop, &window);
+  details->setFixedWidth(330);
+  row->addWidget(rings, 1);
+  row->addWidget(treemap, 1);
+  row->addWidget(details);
+  column->addLayout(row, 1);
+  window.resize(1800, 820);
+  window.show();
+  QApplication::processEvents();
+
+  bool ok = save(&window, outDir + "/storage_plain.png");
+  if (!items.empty()) selection.setSelected(items.front());
+  const QPointF c = rings->ringCenter();
+  moveMouse(rings->cardArea(), c + QPointF(0.05 * rings->ringRadius(), 0.45 * rings->ringRadius()));
+  moveMouse(treemap->cardArea(), QPointF(treemap->cardArea()->width() * 0.8, treemap->cardArea()->height() * 0.8));
+  ok = save(&window, outDir + "/storage_selected_hovered.png") && ok;
+  rings->setMinSizeThreshold(sizeThresholds().back().bytes * 1024);
+  treemap->setMinSizeThreshold(sizeThresholds().back().bytes * 1024);
+  ok = save(&window, outDir + "/storage_filtered_empty.png") && ok;
+  std::printf("rendered=%s\n", ok ? "yes" : "no");
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Settings of this program only, in a folder of its own.
+  QTemporaryDir sandbox;
+  qputenv("XDG_CONFIG_HOME", sandbox.path().toUtf8());
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName("QuivaneBench");
+  QCoreApplication::setApplicationName("StorageBench");
+  const QStringList args = app.arguments();
+  if (args.size() >= 3 && args[1] == "--render") return runRender(args[2], args.size() >= 4 ? args[3] : QString());
+  const size_t count = args.size() >= 2 ? size_t(args[1].toULongLong()) : 100000;
+  return runTimes(count == 0 ? 100000 : count);
+}

@@ -1,0 +1,98 @@
+#include "views/storage/breadcrumb_view.h"
+
+#include "app/ui_support.h"
+#include "theme/theme_manager.h"
+#include "views/storage/storage_paint.h"
+
+#include <QHBoxLayout>
+#include <algorithm>
+#include <QScrollBar>
+
+using storage_paint::withOpacity;
+
+FileItemList buildPathChain(const FileItemPtr& item) {
+  FileItemList chain;
+  for (FileItemPtr step = item; step; step = step->parent()) chain.push_back(step);
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+BreadcrumbView::BreadcrumbView(ThemeManager* themeManager, FileItemPtr currentItem, ItemAction onNavigate,
+                               QWidget* parent)
+    : QScrollArea(parent),
+      themeManager_(themeManager),
+      currentItem_(std::move(currentItem)),
+      onNavigate_(std::move(onNavigate)) {
+  setObjectName("breadcrumb");
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setWidgetResizable(false);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  viewport()->setAutoFillBackground(false);
+  rebuild();
+  ui::onThemeChange(themeManager_, this, [this] { rebuild(); });
+}
+
+void BreadcrumbView::setCurrentItem(FileItemPtr item) {
+  currentItem_ = std::move(item);
+  rebuild();
+}
+
+QSize BreadcrumbView::sizeHint() const {
+  const QSize row = widget() ? widget()->sizeHint() : QSize(0, 0);
+  return {row.width(), row.height()};
+}
+
+QSize BreadcrumbView::minimumSizeHint() const { return {40, sizeHint().height()}; }
+
+void BreadcrumbView::rebuild() {
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
+  const QColor secondary = ui::secondaryTextColor();
+  auto* row = new QWidget;
+  row->setObjectName("breadcrumbRow");
+  row->setAutoFillBackground(false);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(4, 0, 4, 0);
+  layout->setSpacing(6);
+  elements_.clear();
+  const FileItemList chain = buildPathChain(currentItem_);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const FileItemPtr& item = chain[i];
+    const bool last = i + 1 == chain.size();
+    const QString name = item->name().empty() ? QStringLiteral("/") : item->displayName();
+    const QString icon = item->isDirectory() ? (last ? QStringLiteral("folder.fill") : QStringLiteral("folder"))
+                                             : file_category::iconName(item->category());
+    auto* button = new ui::PillButton(name, row);
+    button->setSymbol(icon, 11);
+    button->setSymbolColor(last ? colors.accent : secondary);
+    button->setTextFont(ui::font(12, last ? QFont::DemiBold : QFont::Normal));
+    button->setColors(last ? QColor(Qt::white) : secondary,
+                      last ? withOpacity(colors.accent, 0.18) : withOpacity(Qt::white, 0.04), Qt::transparent);
+    button->setPadding(8, 4);
+    button->setSpacing(5);
+    button->setCornerRadius(6);
+    button->setProperty("highlighted", last);
+    button->setProperty("symbolName", icon);
+    connect(button, &QAbstractButton::clicked, this, [this, item] {
+      if (onNavigate_) onNavigate_(item);
+    });
+    layout->addWidget(button);
+    elements_.push_back(button);
+    if (!last) {
+      auto* chevron = ui::symbolLabel(QStringLiteral("chevron.right"), 9, withOpacity(secondary, 0.5), row);
+      chevron->setObjectName("breadcrumbChevron");
+      layout->addWidget(chevron);
+    }
+  }
+  row->adjustSize();
+  // The previous row may hold the button whose click led here.
+  if (QWidget* old = takeWidget()) {
+    old->hide();
+    old->deleteLater();
+  }
+  setWidget(row);
+  setFixedHeight(row->sizeHint().height());
+  horizontalScrollBar()->setValue(0);
+}

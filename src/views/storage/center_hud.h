@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/ui_support.h"
+#include "model/file_item.h"
+#include "views/storage/sunburst_sectors.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+// The text block inside the rings' centre disc: the hovered sector's item, or else the viewed
+// folder with its way up ("Up Level" when it has a parent, the drive symbol at the root).
+struct CenterHudContent {
+  enum class Kind { symbol, text, wrappedText, upLevelButton };
+  struct Element {
+    Kind kind;
+    QString symbol;  // symbol and button
+    int symbolSize;
+    QString text;  // text, wrapped text and button
+    QFont font;
+    QColor color;
+  };
+
+  // The elements from top to bottom.
+  static std::vector<Element> elements(const FileItem& folder, const SunburstSector* hovered,
+                                       const ui::ThemeColors& colors);
+  // The "Up Level" button's rectangle inside the disc's square frame; null when it is not shown.
+  static QRectF upLevelButtonRect(const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
+                                  const ui::ThemeColors& colors);
+  static void paint(QPainter& painter, const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
+                    const ui::ThemeColors& colors);
+};

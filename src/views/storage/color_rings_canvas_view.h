@@ -1,0 +1,93 @@
+#pragma once
+
+#include "model/item_selection.h"
+#include "views/storage/storage_paint.h"
+#include "views/storage/sunburst_sectors.h"
+#include "views/storage/visualizer_frame.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <optional>
+
+class ClickRecognizer;
+
+// The colour-rings rendering of the viewed folder: up to three rings of sectors around a centre
+// disc that describes the hovered sector or the folder. A click selects (the centre selects the
+// folder), a double click on a folder drills down, the context menu acts on the sector under the
+// pointer. Sectors and the painted rings are cached until the items, the filter, the size or the
+// theme change; hover and selection repaint only their sectors.
+class ColorRingsCanvasView : public VisualizerFrame {
+  Q_OBJECT
+ public:
+  using ItemAction = std::function<void(const FileItemPtr&)>;
+
+  ColorRingsCanvasView(ThemeManager* themeManager, FileItemPtr currentFolder, FileItemList items,
+                       ItemSelection* selectedItem, ItemAction onDrillDown, ItemAction onTrash,
+                       FolderDropped onFolderDropped = {}, QWidget* parent = nullptr);
+  ~ColorRingsCanvasView() override;
+
+  const FileItemPtr& currentFolder() const { return currentFolder_; }
+  // New input: another folder and its children. The filter and the hovered sector stay.
+  void setCurrentFolder(FileItemPtr folder, FileItemList items);
+
+  const std::optional<SunburstSector>& hoveredSector() const { return hoveredSector_; }
+  const std::vector<SunburstSector>& sectors() const;
+  // R and c of the card area.
+  double ringRadius() const;
+  QPointF ringCenter() const;
+  // The centre display's square frame and its "Up Level" button (null when not shown).
+  QRectF hudFrame() const;
+  QRectF upLevelButtonRect() const;
+
+ protected:
+  void paintContent(QPainter& painter) override;
+  void contentChanged() override;
+  void cardResized() override;
+  void appearanceChanged() override;
+  void cardMousePress(QMouseEvent* event) override;
+  void cardMouseRelease(QMouseEvent* event) override;
+  void cardMouseDoubleClick(QMouseEvent* event) override;
+  void cardMouseMove(QMouseEvent* event) override;
+  void cardLeave() override;
+  void cardContextMenu(QContextMenuEvent* event) override;
+
+ private:
+  struct SectorPiece {
+    QPainterPath path;
+    QRectF bounds;
+  };
+  int sectorAt(const QPointF& point) const;
+  void singleClick(const QPointF& point);
+  void doubleClick(const QPointF& point);
+  void goUp();
+  void setHoveredSector(std::optional<SunburstSector> sector);
+  bool isSelected(const SunburstSector& sector) const;
+  bool isHovered(const SunburstSector& sector) const;
+  const std::vector<SectorPiece>& pieces() const;
+  void ensureImages(qreal devicePixelRatio);
+  void paintSectors(QPainter& painter, const QRectF& region, bool withState) const;
+  void paintDiscBody(QPainter& painter) const;
+  QPainterPath discPath() const;
+
+  FileItemPtr currentFolder_;
+  QPointer<ItemSelection> selection_;
+  ItemAction onDrillDown_;
+  ItemAction onTrash_;
+  std::optional<SunburstSector> hoveredSector_;
+  ClickRecognizer* clicks_;
+  bool upLevelPressed_ = false;
+
+  mutable bool sectorsValid_ = false;
+  mutable std::vector<SunburstSector> sectors_;
+  mutable bool piecesValid_ = false;
+  mutable std::vector<SectorPiece> pieces_;
+  storage_paint::Shadow discShadow_;
+  // Shadows of the sectors drawn with one, by sector and blur radius.
+  mutable std::map<std::pair<size_t, int>, storage_paint::Shadow> sectorShadows_;
+  QImage background_;
+  QImage base_;
+  bool imagesValid_ = false;
+};

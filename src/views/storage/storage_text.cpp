@@ -1,0 +1,25 @@
+#include "views/storage/storage_text.h"
+
+#include <QCoreApplication>
+
+namespace storage_text {
+
+QString localized(const char* english) { return QCoreApplication::translate("Storage", english); }
+
+QString percentText(double fraction) { return QString::asprintf("%.1f%%", fraction * 100.0); }
+
+QString itemsText(int64_t count) {
+  return localized("%lld items").replace(QLatin1String("%lld"), QString::number(static_cast<qlonglong>(count)));
+}
+
+QString plainToolTip(const QStringList& lines) {
+  QStringList escaped;
+  for (QString line : lines) {
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    escaped << line.toHtmlEscaped();
+  }
+  return QStringLiteral("<p style='white-space:pre'>") + escaped.join(QStringLiteral("<br>")) +
+         QStringLiteral("</p>");
+}
+
+}  // namespace storage_text

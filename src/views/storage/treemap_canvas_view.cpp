@@ -1,0 +1,195 @@
+#include "views/storage/treemap_canvas_view.h"
+
+#include "app/ui_support.h"
+#include "theme/theme_manager.h"
+#include "views/storage/click_recognizer.h"
+#include "views/storage/item_context_menu.h"
+#include "views/storage/storage_paint.h"
+#include "views/storage/storage_text.h"
+#include "views/storage/treemap_cell.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+TreemapCanvasView::TreemapCanvasView(ThemeManager* themeManager, FileItemList items, ItemSelection* selectedItem,
+                                     ItemAction onDrillDown, ItemAction onTrash, FolderDropped onFolderDropped,
+                                     QWidget* parent)
+    : VisualizerFrame(Kind::treemap, themeManager, std::move(items), std::move(onFolderDropped), parent),
+      selection_(selectedItem),
+      onDrillDown_(std::move(onDrillDown)),
+      onTrash_(std::move(onTrash)) {
+  setObjectName("treemapCanvas");
+  clicks_ = new ClickRecognizer(
+      [this](const QPointF& p) {
+        const int index = nodeIndexAt(p);
+        if (index >= 0) select(nodes_[size_t(index)].item);
+      },
+      [this](const QPointF& p) {
+        const int index = nodeIndexAt(p);
+        if (index >= 0) drillDown(nodes_[size_t(index)].item);
+      },
+      this);
+  if (selection_) connect(selection_, &ItemSelection::changed, cardArea(), qOverload<>(&QWidget::update));
+}
+
+TreemapCanvasView::~TreemapCanvasView() = default;
+
+const std::vector<TreemapNode>& TreemapCanvasView::nodes() const {
+  if (!layoutValid_) {
+    const QSize size = cardSize();
+    nodes_ = TreemapLayout::computeLayout(filteredItems(), QRectF(0, 0, size.width(), size.height()));
+    frames_.clear();
+    drawn_.clear();
+    frames_.reserve(nodes_.size());
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      frames_.push_back(treemapCellFrame(nodes_[i].rect));
+      if (frames_.back().width() > 0 && frames_.back().height() > 0) drawn_.push_back(int(i));
+    }
+    layoutValid_ = true;
+  }
+  return nodes_;
+}
+
+int TreemapCanvasView::nodeIndexAt(const QPointF& point) const {
+  nodes();
+  for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
+    const QRectF& frame = frames_[size_t(*it)];
+    if (point.x() >= frame.left() && point.x() < frame.right() && point.y() >= frame.top() &&
+        point.y() < frame.bottom())
+      return *it;
+  }
+  return -1;
+}
+
+void TreemapCanvasView::contentChanged() {
+  layoutValid_ = false;
+  imagesValid_ = false;
+}
+
+bool TreemapCanvasView::isSelected(const FileItem& item) const {
+  return selection_ && selection_->selected() && selection_->selected()->id() == item.id();
+}
+
+bool TreemapCanvasView::isHovered(const FileItem& item) const {
+  return hoveredItem_ && hoveredItem_->id() == item.id();
+}
+
+void TreemapCanvasView::paintCells(QPainter& painter, const QRectF& region, bool withState) const {
+  const QColor accent = ui::currentColors(themeManager()).accent;
+  const qreal reach = TreemapNodeCell::kOutlineReach;
+  for (int index : drawn_) {
+    const QRectF& frame = frames_[size_t(index)];
+    if (!region.isNull() && !frame.adjusted(-reach, -reach, reach, reach).intersects(region)) continue;
+    const TreemapNode& node = nodes_[size_t(index)];
+    TreemapNodeCell::paint(painter, node, frame, withState && isSelected(*node.item),
+                           withState && isHovered(*node.item), accent);
+  }
+}
+
+void TreemapCanvasView::ensureImages(qreal devicePixelRatio) {
+  const QSize size = cardSize();
+  if (imagesValid_ && base_.devicePixelRatio() == devicePixelRatio &&
+      base_.size() == storage_paint::transparentImage(size, devicePixelRatio).size())
+    return;
+  nodes();
+  background_ = storage_paint::transparentImage(size, devicePixelRatio);
+  {
+    QPainter painter(&background_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(cardShape());
+    paintCardBackground(painter);
+  }
+  base_ = background_.copy();
+  {
+    QPainter painter(&base_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(cardShape());
+    paintCells(painter, QRectF(), false);
+  }
+  imagesValid_ = true;
+}
+
+void TreemapCanvasView::paintContent(QPainter& painter) {
+  ensureImages(cardArea()->devicePixelRatioF());
+  // Cells whose look differs from the plain one are painted again over the bare card, together with
+  // whatever else reaches into their area, so nothing is blended twice. This happens on a copy of
+  // the cached picture, which then goes to the screen in one piece.
+  QImage frame = base_;
+  {
+    QPainter overlay;
+    const qreal reach = TreemapNodeCell::kOutlineReach + 0.5;
+    for (int index : drawn_) {
+      const FileItem& item = *nodes_[size_t(index)].item;
+      if (!isSelected(item) && !isHovered(item)) continue;
+      if (!overlay.isActive()) {
+        overlay.begin(&frame);
+        overlay.setRenderHint(QPainter::Antialiasing);
+      }
+      const QRect region = frames_[size_t(index)].adjusted(-reach, -reach, reach, reach).toAlignedRect();
+      overlay.save();
+      overlay.setClipPath(cardShape());
+      overlay.setClipRect(region, Qt::IntersectClip);
+      storage_paint::restoreImageRegion(overlay, background_, region);
+      paintCells(overlay, region, true);
+      overlay.restore();
+    }
+  }
+  painter.drawImage(QPointF(0, 0), frame);
+}
+
+void TreemapCanvasView::select(const FileItemPtr& item) {
+  if (selection_) selection_->setSelected(item);
+}
+
+void TreemapCanvasView::drillDown(const FileItemPtr& item) {
+  if (item->isDirectory() && item->children() && !item->children()->empty() && onDrillDown_) onDrillDown_(item);
+}
+
+void TreemapCanvasView::setHoveredItem(FileItemPtr item) {
+  const bool same = (item && hoveredItem_) ? item->id() == hoveredItem_->id() : item == hoveredItem_;
+  hoveredItem_ = std::move(item);
+  if (!same) cardArea()->update();
+}
+
+void TreemapCanvasView::cardMousePress(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_->press(event->position());
+}
+
+void TreemapCanvasView::cardMouseRelease(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_->release();
+}
+
+void TreemapCanvasView::cardMouseDoubleClick(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) clicks_->doubleClick(event->position());
+}
+
+void TreemapCanvasView::cardMouseMove(QMouseEvent* event) {
+  if (isShowingEmptyState()) return;
+  const int index = nodeIndexAt(event->position());
+  setHoveredItem(index >= 0 ? nodes_[size_t(index)].item : nullptr);
+}
+
+void TreemapCanvasView::cardLeave() { setHoveredItem(nullptr); }
+
+void TreemapCanvasView::cardContextMenu(QContextMenuEvent* event) {
+  if (isShowingEmptyState()) return;
+  const int index = nodeIndexAt(event->pos());
+  if (index < 0) return;
+  const FileItemPtr item = nodes_[size_t(index)].item;
+  QPointer<TreemapCanvasView> self(this);
+  ItemContextMenu::popUp(
+      item, [self, item] { if (self) self->drillDown(item); },
+      [self, item] { if (self && self->onTrash_) self->onTrash_(item); }, this, event->globalPos());
+}
+
+bool TreemapCanvasView::cardToolTip(QHelpEvent* event) {
+  if (isShowingEmptyState()) return false;
+  const int index = nodeIndexAt(event->pos());
+  if (index < 0) return false;
+  QToolTip::showText(event->globalPos(), storage_text::plainToolTip(TreemapNodeCell::toolTipLines(nodes_[size_t(index)])),
+                     cardArea(), frames_[size_t(index)].toAlignedRect());
+  return true;
+}

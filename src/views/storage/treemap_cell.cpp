@@ -1,0 +1,95 @@
+#include "views/storage/treemap_cell.h"
+
+#include "app/ui_support.h"
+#include "platform/path.h"
+#include "theme/symbols.h"
+#include "views/storage/storage_paint.h"
+#include "views/storage/storage_text.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+
+using storage_paint::withOpacity;
+
+TreemapLabel treemapLabelFor(const QRectF& nodeRect) {
+  const qreal w = nodeRect.width(), h = nodeRect.height();
+  if (w > 80 && h > 55) return TreemapLabel::detail;
+  if (w > 50 && h > 35) return TreemapLabel::name;
+  return TreemapLabel::none;
+}
+
+QRectF treemapCellFrame(const QRectF& nodeRect) {
+  const qreal w = std::max<qreal>(nodeRect.width() - 2, 0);
+  const qreal h = std::max<qreal>(nodeRect.height() - 2, 0);
+  const QPointF c = nodeRect.center();
+  return {c.x() - w / 2, c.y() - h / 2, w, h};
+}
+
+QStringList TreemapNodeCell::toolTipLines(const TreemapNode& node) {
+  return {node.item->displayName() + QStringLiteral(" \u2022 ") + node.item->formattedSize() + QStringLiteral(" (") +
+              storage_text::percentText(node.percentage) + QStringLiteral(")"),
+          platform::displayPath(node.item->url())};
+}
+
+void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isSelected,
+                            bool isHovered, const QColor& accent) {
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  const FileItem& item = *node.item;
+  const QColor color = file_category::color(item.category());
+  const QPainterPath shape = storage_paint::roundedRect(frame, 6);
+
+  QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
+  gradient.setColorAt(0, withOpacity(color, isHovered ? 0.85 : 0.65));
+  gradient.setColorAt(1, withOpacity(color, isHovered ? 0.70 : 0.45));
+  painter.fillPath(shape, gradient);
+
+  QPen outline(withOpacity(Qt::white, 0.15), 0.8);
+  if (isSelected)
+    outline = QPen(Qt::white, 2.5);
+  else if (isHovered)
+    outline = QPen(accent, 1.5);
+  outline.setCapStyle(Qt::FlatCap);
+  outline.setJoinStyle(Qt::MiterJoin);
+  painter.strokePath(shape, outline);
+
+  const TreemapLabel label = treemapLabelFor(node.rect);
+  if (label == TreemapLabel::none) return;
+  const bool detail = label == TreemapLabel::detail;
+  const qreal padding = detail ? 6 : 4;
+  const int iconSize = detail ? 11 : 9;
+  const QFont nameFont = ui::font(detail ? 11 : 10, QFont::DemiBold);
+  const qreal nameHeight = QFontMetricsF(nameFont).height();
+  const qreal rowHeight = std::max<qreal>(iconSize, nameHeight);
+
+  painter.save();
+  painter.setClipRect(frame, Qt::IntersectClip);
+  qreal y = frame.top() + padding;
+  const qreal x = frame.left() + padding;
+  const QString icon = item.isDirectory() ? QStringLiteral("folder.fill") : file_category::iconName(item.category());
+  paintSymbol(painter, QRectF(x, y + (rowHeight - iconSize) / 2, iconSize, iconSize), icon, Qt::white);
+  const qreal nameX = x + iconSize + 4;
+  const qreal nameWidth = frame.right() - padding - nameX;
+  painter.setFont(nameFont);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(nameX, y, std::max<qreal>(nameWidth, 0), rowHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   storage_paint::elidedLine(item.displayName(), nameFont, nameWidth));
+  if (detail) {
+    y += rowHeight + 3;
+    const QFont sizeFont = ui::font(10, QFont::Medium);
+    const qreal sizeHeight = QFontMetricsF(sizeFont).height();
+    painter.setFont(sizeFont);
+    painter.setPen(withOpacity(Qt::white, 0.85));
+    painter.drawText(QRectF(x, y, frame.right() - padding - x, sizeHeight), Qt::AlignLeft | Qt::TextSingleLine,
+                     item.formattedSize());
+    y += sizeHeight + 3;
+    const QFont percentFont = ui::font(9);
+    painter.setFont(percentFont);
+    painter.setPen(withOpacity(Qt::white, 0.70));
+    painter.drawText(QRectF(x, y, frame.right() - padding - x, QFontMetricsF(percentFont).height()),
+                     Qt::AlignLeft | Qt::TextSingleLine, storage_text::percentText(node.percentage));
+  }
+  painter.restore();
+}

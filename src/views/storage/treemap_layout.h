@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/file_item.h"
+
+#include <QRectF>
+#include <QUuid>
+#include <vector>
+
+// One laid-out tile of the treemap.
+struct TreemapNode {
+  TreemapNode(FileItemPtr item, const QRectF& rect, double percentage);
+
+  QUuid id;  // fresh for every node made
+  FileItemPtr item;
+  QRectF rect;        // in the coordinates of the rectangle given to the layout, y down
+  double percentage;  // share of the laid-out total, 0...1
+};
+
+// Squarified treemap layout. Pure: reads only the items' sizes.
+class TreemapLayout {
+ public:
+  // Nodes for the items of positive size, largest first (stable), filling `rect` without gaps.
+  // Empty for no items, no positive size, or a rectangle of 10 points or less in either direction.
+  // Every rectangle is finite; once the area is used up (each item gets at least one square point)
+  // later items get rectangles of zero width or height at the remaining position.
+  static std::vector<TreemapNode> computeLayout(const FileItemList& items, const QRectF& rect);
+};
+
+// An item with its size read once, so ordering and summing do not touch the node again.
+struct SizedItem {
+  int64_t size;
+  const FileItemPtr* item;  // into the list it was taken from
+};
+// The items of positive size, ordered largest first with equal sizes in their given order.
+std::vector<SizedItem> positiveLargestFirst(const FileItemList& items);
+// Sum of the sizes, exact however large, as a floating-point number.
+double sumOfSizes(const std::vector<SizedItem>& items);

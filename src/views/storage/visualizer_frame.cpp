@@ -1,0 +1,336 @@
+#include "views/storage/visualizer_frame.h"
+
+#include "app/ui_support.h"
+#include "theme/symbols.h"
+#include "theme/theme_manager.h"
+#include "views/storage/storage_paint.h"
+#include "views/storage/storage_text.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using storage_paint::withOpacity;
+using storage_text::localized;
+
+const std::array<SizeThreshold, 5>& sizeThresholds() {
+  static const std::array<SizeThreshold, 5> table = {{
+      {"All", 0},
+      {"> 10 MB", 10LL * 1024 * 1024},
+      {"> 100 MB", 100LL * 1024 * 1024},
+      {"> 500 MB", 500LL * 1024 * 1024},
+      {"> 1 GB", 1024LL * 1024 * 1024},
+  }};
+  return table;
+}
+
+FileItemList filterBySize(const FileItemList& items, int64_t minSizeThreshold) {
+  if (minSizeThreshold == 0) return items;
+  FileItemList kept;
+  for (const FileItemPtr& item : items)
+    if (item->size() >= minSizeThreshold) kept.push_back(item);
+  return kept;
+}
+
+std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platform::FileManager& files) {
+  if (!mime || !mime->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = mime->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
+  const QUrl& url = urls.first();
+  if (!url.host().isEmpty() && url.host() != QLatin1String("localhost")) return std::nullopt;
+  // From the encoded bytes, so names that are not UTF-8 survive.
+  const platform::Path path(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+  if (path.empty()) return std::nullopt;
+  bool isDirectory = false;
+  if (!files.fileExists(path, &isDirectory) || !isDirectory) return std::nullopt;
+  return path;
+}
+
+// The card area: paints through the frame and hands it pointer and drop events.
+class VisualizerCardArea : public QWidget {
+ public:
+  explicit VisualizerCardArea(VisualizerFrame* frame) : QWidget(frame), frame_(frame) {
+    setObjectName("visualizerCard");
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    frame_->paintCardArea(painter);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    frame_->placeResetButton();
+    frame_->cardResized();
+  }
+  void mousePressEvent(QMouseEvent* event) override { frame_->cardMousePress(event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { frame_->cardMouseRelease(event); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { frame_->cardMouseDoubleClick(event); }
+  void mouseMoveEvent(QMouseEvent* event) override { frame_->cardMouseMove(event); }
+  void leaveEvent(QEvent*) override { frame_->cardLeave(); }
+  void contextMenuEvent(QContextMenuEvent* event) override { frame_->cardContextMenu(event); }
+  void dragEnterEvent(QDragEnterEvent* event) override { frame_->dragEnter(event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { frame_->dragMove(event); }
+  void dragLeaveEvent(QDragLeaveEvent*) override { frame_->setTargetedForDrop(false); }
+  void dropEvent(QDropEvent* event) override { frame_->drop(event); }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      if (!frame_->cardToolTip(static_cast<QHelpEvent*>(event))) QToolTip::hideText();
+      return true;
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  VisualizerFrame* frame_;
+};
+
+VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemList items,
+                                 FolderDropped onFolderDropped, QWidget* parent)
+    : QWidget(parent),
+      kind_(kind),
+      themeManager_(themeManager),
+      items_(std::move(items)),
+      onFolderDropped_(std::move(onFolderDropped)),
+      fileManager_(std::make_shared<platform::PosixFileManager>()) {
+  filteredItems_ = filterBySize(items_, minSizeThreshold_);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+
+  header_ = new QWidget(this);
+  header_->setObjectName("visualizerHeader");
+  auto* row = new QHBoxLayout(header_);
+  row->setContentsMargins(4, 0, 4, 0);
+  row->setSpacing(8);
+  auto* title = new SymbolTextLabel(QStringLiteral("line.3.horizontal.decrease.circle"), localized("Threshold Filter:"),
+                                    ui::font(11, QFont::Medium), ui::secondaryTextColor(), header_);
+  title->setObjectName("thresholdTitle");
+  row->addWidget(title);
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const SizeThreshold& threshold = sizeThresholds()[i];
+    auto* chip = new ui::PillButton(QString::fromLatin1(threshold.label), header_);
+    chip->setObjectName(QStringLiteral("thresholdChip%1").arg(i));
+    chip->setPadding(7, 3);
+    chip->setCornerRadius(5);
+    connect(chip, &QAbstractButton::clicked, this, [this, bytes = threshold.bytes] { setMinSizeThreshold(bytes); });
+    chips_[i] = chip;
+    row->addWidget(chip);
+  }
+  row->addStretch(1);
+  auto* hint = new SymbolTextLabel(QStringLiteral("hand.draw"), localized("Drop any folder here to scan"), ui::font(10),
+                                   withOpacity(ui::secondaryTextColor(), 0.8), header_);
+  hint->setObjectName("dropHint");
+  hint->setSymbol(QStringLiteral("hand.draw"), 11, ui::secondaryTextColor());
+  row->addWidget(hint);
+  column->addWidget(header_);
+
+  card_ = new VisualizerCardArea(this);
+  column->addWidget(card_, 1);
+
+  resetFilter_ = new ui::TextButton(localized("Reset Filter"), false, card_);
+  resetFilter_->setObjectName("resetFilterButton");
+  resetFilter_->setPointSize(11);
+  connect(resetFilter_, &QAbstractButton::clicked, this, [this] { setMinSizeThreshold(0); });
+
+  styleChips();
+  placeResetButton();
+  ui::onThemeChange(themeManager_, this, [this] {
+    styleChips();
+    appearanceChanged();
+    card_->update();
+  });
+}
+
+VisualizerFrame::~VisualizerFrame() = default;
+
+QWidget* VisualizerFrame::cardArea() const { return card_; }
+
+void VisualizerFrame::setItems(FileItemList items) {
+  items_ = std::move(items);
+  refilter();
+}
+
+void VisualizerFrame::setMinSizeThreshold(int64_t bytes) {
+  if (bytes == minSizeThreshold_) return;
+  minSizeThreshold_ = bytes;
+  styleChips();
+  refilter();
+  emit minSizeThresholdChanged();
+}
+
+void VisualizerFrame::setFileManager(std::shared_ptr<const platform::FileManager> fileManager) {
+  if (fileManager) fileManager_ = std::move(fileManager);
+}
+
+void VisualizerFrame::refilter() {
+  filteredItems_ = filterBySize(items_, minSizeThreshold_);
+  placeResetButton();
+  contentChanged();
+  card_->update();
+}
+
+void VisualizerFrame::styleChips() {
+  const QColor accent = ui::currentColors(themeManager_).accent;
+  for (size_t i = 0; i < chips_.size(); ++i) {
+    const bool selected = sizeThresholds()[i].bytes == minSizeThreshold_;
+    ui::PillButton* chip = chips_[i];
+    chip->setTextFont(ui::font(10, selected ? QFont::Bold : QFont::Normal));
+    if (selected)
+      chip->setColors(accent, withOpacity(accent, 0.3), accent, 1);
+    else
+      chip->setColors(ui::secondaryTextColor(), withOpacity(Qt::white, 0.04), Qt::transparent, 1);
+    chip->setProperty("selected", selected);
+  }
+}
+
+QSize VisualizerFrame::cardSize() const { return card_->size(); }
+
+QPainterPath VisualizerFrame::cardShape() const {
+  return storage_paint::roundedRect(QRectF(QPointF(0, 0), QSizeF(card_->size())), kind_ == Kind::treemap ? 12 : 14);
+}
+
+void VisualizerFrame::paintCardBackground(QPainter& painter) const {
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
+  const qreal lineWidth = isTargetedForDrop_ ? 2 : 1;
+  const QColor outline = isTargetedForDrop_ ? colors.accent : colors.border;
+  const QRectF bounds(QPointF(0, 0), QSizeF(card_->size()));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(cardShape(), colors.cardBackground);
+  if (kind_ == Kind::treemap) {
+    // Centred on the edge; the card's clip trims the outer half.
+    painter.strokePath(cardShape(), QPen(outline, lineWidth));
+  } else {
+    const qreal inset = lineWidth / 2;
+    painter.strokePath(storage_paint::roundedRect(bounds.adjusted(inset, inset, -inset, -inset), 14 - inset),
+                       QPen(outline, lineWidth));
+  }
+  painter.restore();
+}
+
+QString VisualizerFrame::emptyStateSymbol() const {
+  if (!isShowingEmptyState()) return {};
+  if (isTargetedForDrop_) return QStringLiteral("arrow.down.doc.fill");
+  return kind_ == Kind::treemap ? QStringLiteral("square.grid.2x2") : QStringLiteral("circle.dashed");
+}
+
+QString VisualizerFrame::emptyStateText() const {
+  if (!isShowingEmptyState()) return {};
+  return isTargetedForDrop_ ? localized("Drop folder to inspect") : localized("No items matching size threshold");
+}
+
+namespace {
+
+constexpr int kEmptySymbolSize = 44;
+constexpr int kEmptySpacing = 12;
+
+QFont emptyTextFont() { return ui::font(14, QFont::Medium); }
+
+}  // namespace
+
+void VisualizerFrame::placeResetButton() {
+  if (!resetFilter_) return;
+  const bool shown = isShowingEmptyState() && !items_.empty() && minSizeThreshold_ > 0;
+  if (!shown) {
+    resetFilter_->hide();
+    return;
+  }
+  const QSize button = resetFilter_->sizeHint();
+  const qreal textHeight = QFontMetricsF(emptyTextFont()).height();
+  const qreal stack = kEmptySymbolSize + kEmptySpacing + textHeight + kEmptySpacing + button.height();
+  const qreal top = (card_->height() - stack) / 2 + kEmptySymbolSize + kEmptySpacing + textHeight + kEmptySpacing;
+  resetFilter_->setGeometry(int((card_->width() - button.width()) / 2.0), int(std::round(top)), button.width(),
+                            button.height());
+  resetFilter_->show();
+}
+
+void VisualizerFrame::paintEmptyState(QPainter& painter) const {
+  const QColor accent = ui::currentColors(themeManager_).accent;
+  const QFont font = emptyTextFont();
+  const qreal textHeight = QFontMetricsF(font).height();
+  const qreal buttonHeight = resetFilter_->isVisible() ? kEmptySpacing + resetFilter_->sizeHint().height() : 0;
+  const qreal stack = kEmptySymbolSize + kEmptySpacing + textHeight + buttonHeight;
+  const qreal top = (card_->height() - stack) / 2;
+  const qreal width = card_->width();
+  paintSymbol(painter, QRectF((width - kEmptySymbolSize) / 2, top, kEmptySymbolSize, kEmptySymbolSize),
+              emptyStateSymbol(), isTargetedForDrop_ ? accent : withOpacity(ui::secondaryTextColor(), 0.4));
+  painter.setFont(font);
+  painter.setPen(ui::secondaryTextColor());
+  painter.drawText(QRectF(0, top + kEmptySymbolSize + kEmptySpacing, width, textHeight),
+                   Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, emptyStateText());
+}
+
+void VisualizerFrame::paintCardArea(QPainter& painter) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (kind_ == Kind::treemap) painter.setClipPath(cardShape());
+  if (isShowingEmptyState()) {
+    paintCardBackground(painter);
+    paintEmptyState(painter);
+    return;
+  }
+  paintContent(painter);
+}
+
+void VisualizerFrame::setTargetedForDrop(bool targeted) {
+  if (targeted == isTargetedForDrop_) return;
+  isTargetedForDrop_ = targeted;
+  appearanceChanged();
+  card_->update();
+  emit isTargetedForDropChanged();
+}
+
+namespace {
+
+// File URLs only; the first URL decides.
+bool carriesFileUrl(const QMimeData* mime) {
+  return mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
+// A copy or a link, never a move: nothing dropped here is taken away from where it was.
+bool takeWithoutMoving(QDropEvent* event) {
+  if (event->possibleActions() & Qt::CopyAction)
+    event->setDropAction(Qt::CopyAction);
+  else if (event->possibleActions() & Qt::LinkAction)
+    event->setDropAction(Qt::LinkAction);
+  else
+    return false;
+  event->accept();
+  return true;
+}
+
+}  // namespace
+
+void VisualizerFrame::dragEnter(QDragEnterEvent* event) {
+  if (!carriesFileUrl(event->mimeData()) || !takeWithoutMoving(event)) {
+    event->ignore();
+    return;
+  }
+  setTargetedForDrop(true);
+}
+
+void VisualizerFrame::dragMove(QDragMoveEvent* event) {
+  if (!carriesFileUrl(event->mimeData()) || !takeWithoutMoving(event)) event->ignore();
+}
+
+void VisualizerFrame::drop(QDropEvent* event) {
+  setTargetedForDrop(false);
+  if (!carriesFileUrl(event->mimeData()) || !takeWithoutMoving(event)) {
+    event->ignore();
+    return;
+  }
+  const std::optional<platform::Path> folder = droppedFolder(event->mimeData(), *fileManager_);
+  if (!folder || !onFolderDropped_) return;
+  QMetaObject::invokeMethod(
+      this, [callback = onFolderDropped_, path = *folder] { callback(path); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "model/file_item.h"
+#include "platform/file_manager.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QContextMenuEvent;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QHelpEvent;
+class QMimeData;
+class QMouseEvent;
+class QPainter;
+class QPainterPath;
+class ThemeManager;
+class VisualizerCardArea;
+namespace ui {
+class PillButton;
+class TextButton;
+}
+
+// One row of the size filter.
+struct SizeThreshold {
+  const char* label;
+  int64_t bytes;
+};
+// "All", "> 10 MB", "> 100 MB", "> 500 MB", "> 1 GB" (1,024-based units).
+const std::array<SizeThreshold, 5>& sizeThresholds();
+// The items at or above the threshold in their given order; every item when the threshold is 0.
+FileItemList filterBySize(const FileItemList& items, int64_t minSizeThreshold);
+// The folder a drop names, when its first URL is a local file that exists as a folder.
+std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platform::FileManager& files);
+
+// The frame both storage renderings sit in: a header with the size-threshold chips and the drop
+// hint over a card that shows the content, or the empty state when no item passes the filter. The
+// card is the folder drop target. Each rendering keeps its own filter; new items keep it.
+class VisualizerFrame : public QWidget {
+  Q_OBJECT
+ public:
+  using FolderDropped = std::function<void(const platform::Path&)>;
+  enum class Kind { treemap, colorRings };
+
+  ~VisualizerFrame() override;
+
+  const FileItemList& items() const { return items_; }
+  // New input (another folder's children, a patched list); the filter and the hover stay.
+  void setItems(FileItemList items);
+  const FileItemList& filteredItems() const { return filteredItems_; }
+  int64_t minSizeThreshold() const { return minSizeThreshold_; }
+  void setMinSizeThreshold(int64_t bytes);
+  bool isTargetedForDrop() const { return isTargetedForDrop_; }
+  // The file manager that tests a dropped path (the POSIX one unless replaced).
+  void setFileManager(std::shared_ptr<const platform::FileManager> fileManager);
+
+  // The card area: the drop target and the surface the content is painted and clicked on.
+  QWidget* cardArea() const;
+  ui::PillButton* thresholdChip(size_t index) const { return chips_.at(index); }
+  // "Reset Filter"; visible only in the empty state of a filtered, non-empty folder.
+  ui::TextButton* resetFilterButton() const { return resetFilter_; }
+  bool isShowingEmptyState() const { return filteredItems_.empty(); }
+  QString emptyStateSymbol() const;
+  QString emptyStateText() const;
+
+ signals:
+  void minSizeThresholdChanged();
+  void isTargetedForDropChanged();
+
+ protected:
+  VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemList items, FolderDropped onFolderDropped,
+                  QWidget* parent);
+
+  ThemeManager* themeManager() const { return themeManager_; }
+  Kind kind() const { return kind_; }
+  QSize cardSize() const;
+  // The card's rounded rectangle in card-area coordinates.
+  QPainterPath cardShape() const;
+  // Card fill and outline (the outline lights up while a drag hovers).
+  void paintCardBackground(QPainter& painter) const;
+
+  // The content over the card, only while some item passes the filter; the painter is clipped to
+  // the card for the treemap. Called from the card area's paint event.
+  virtual void paintContent(QPainter& painter) = 0;
+  // The filtered items changed.
+  virtual void contentChanged() {}
+  // The card's size changed.
+  virtual void cardResized() { contentChanged(); }
+  // The theme or the drop highlight changed.
+  virtual void appearanceChanged() { contentChanged(); }
+
+  virtual void cardMousePress(QMouseEvent*) {}
+  virtual void cardMouseRelease(QMouseEvent*) {}
+  virtual void cardMouseDoubleClick(QMouseEvent*) {}
+  virtual void cardMouseMove(QMouseEvent*) {}
+  virtual void cardLeave() {}
+  virtual void cardContextMenu(QContextMenuEvent*) {}
+  // Shows a tooltip for the position; false when there is none.
+  virtual bool cardToolTip(QHelpEvent*) { return false; }
+
+ private:
+  friend class VisualizerCardArea;
+
+  void paintCardArea(QPainter& painter);
+  void paintEmptyState(QPainter& painter) const;
+  void refilter();
+  void styleChips();
+  void placeResetButton();
+  void setTargetedForDrop(bool targeted);
+  void dragEnter(QDragEnterEvent* event);
+  void dragMove(QDragMoveEvent* event);
+  void drop(QDropEvent* event);
+
+  Kind kind_;
+  ThemeManager* themeManager_;
+  FileItemList items_;
+  FileItemList filteredItems_;
+  FolderDropped onFolderDropped_;
+  std::shared_ptr<const platform::FileManager> fileManager_;
+  int64_t minSizeThreshold_ = 0;
+  bool isTargetedForDrop_ = false;
+  VisualizerCardArea* card_ = nullptr;
+  std::array<ui::PillButton*, 5> chips_{};
+  ui::TextButton* resetFilter_ = nullptr;
+  QWidget* header_ = nullptr;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/file_item.h"
+#include "platform/workspace.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace storage_test {
+
+// A node of a test tree; folders without `children` keep them absent.
+struct Node {
+  std::string name;
+  int64_t size = 0;
+  bool isDirectory = false;
+  FileCategory category = FileCategory::other;
+  std::optional<std::vector<Node>> children;
+  int64_t fileCount = 1;
+};
+
+inline Node file(std::string name, int64_t size, FileCategory category = FileCategory::other) {
+  return {std::move(name), size, false, category, std::nullopt, 1};
+}
+// A folder whose size is the sum of its children's unless given.
+inline Node folder(std::string name, std::vector<Node> children, std::optional<int64_t> size = std::nullopt) {
+  int64_t total = 0, count = 0;
+  for (const Node& child : children) total += child.size, count += child.fileCount;
+  return {std::move(name), size.value_or(total), true, FileCategory::other, std::move(children), count};
+}
+// A folder whose contents were never read.
+inline Node collapsed(std::string name, int64_t size) { return {std::move(name), size, true, FileCategory::other, std::nullopt, 1}; }
+
+inline FileItemPtr build(const Node& node, const FileItemPtr& parent = nullptr) {
+  const platform::Path url = (parent ? parent->url() : platform::Path("/t")) / node.name;
+  auto item = FileItem::make(url, node.name, node.isDirectory, node.size, node.fileCount, node.category, std::nullopt,
+                             parent);
+  if (node.children) {
+    FileItemList kids;
+    for (const Node& child : *node.children) kids.push_back(build(child, item));
+    item->setChildren(std::move(kids));
+  }
+  return item;
+}
+
+inline FileItemList filesOfSizes(const std::vector<int64_t>& sizes) {
+  FileItemList items;
+  for (size_t i = 0; i < sizes.size(); ++i) items.push_back(build(file("f" + std::to_string(i), sizes[i])));
+  return items;
+}
+
+inline FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
+  if (!folder || !folder->children()) return nullptr;
+  for (const auto& child : *folder->children())
+    if (child->name() == name) return child;
+  return nullptr;
+}
+
+// Records what the views hand to the workspace.
+struct RecordingWorkspace : platform::Workspace {
+  std::vector<platform::Path> revealed;
+  std::vector<QString> copied;
+  void openUrl(const QUrl&) override {}
+  void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
+  void copyToClipboard(const QString& text) override { copied.push_back(text); }
+};
+
+// Installs a recording workspace for the lifetime of the object.
+struct ScopedWorkspace {
+  std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+  ScopedWorkspace() { platform::setWorkspace(workspace); }
+  ~ScopedWorkspace() { platform::setWorkspace(nullptr); }
+  RecordingWorkspace* operator->() const { return workspace.get(); }
+};
+
+// A short double-click interval, so single clicks are recognised quickly.
+struct ScopedDoubleClickInterval {
+  int saved = QApplication::doubleClickInterval();
+  explicit ScopedDoubleClickInterval(int ms = 60) { QApplication::setDoubleClickInterval(ms); }
+  ~ScopedDoubleClickInterval() { QApplication::setDoubleClickInterval(saved); }
+};
+
+inline void hover(QWidget* widget, const QPointF& position) {
+  QMouseEvent move(QEvent::MouseMove, position, widget->mapToGlobal(position), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+inline void leave(QWidget* widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(widget, &event);
+}
+
+// The two clicks of a double click as a real mouse sends them: press, release, double click, release.
+inline void doubleClick(QWidget* widget, const QPoint& position) {
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
+  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, position);
+  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, position);
+}
+
+}  // namespace storage_test
