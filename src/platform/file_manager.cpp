@@ -1,5 +1,6 @@
 #include "platform/file_manager.h"
 
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -25,7 +26,8 @@ bool isDotOrDotDot(const char* name) {
 
 QDateTime modificationDateOf(const struct stat& st) {
   const qint64 ms = static_cast<qint64>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-  return QDateTime::fromMSecsSinceEpoch(ms);
+  // UTC: no time-zone lookup per entry, and no shared libc time-zone state across walker threads.
+  return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 // Closes a descriptor on scope exit.

@@ -91,7 +91,7 @@ QString formatMemoryBytes(uint64_t bytes) { return formatBytes(bytes, false, 102
 // locale's short time, joined by a blank as QLocale joins its own date-time formats.
 QString formatMediumDateShortTime(const QDateTime& dateTime) {
   const QLocale locale;
-  return locale.toString(dateTime, mediumDateFormat(locale) + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat));
+  return locale.toString(dateTime.toLocalTime(), mediumDateFormat(locale) + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat));
 }
 
 }  // namespace platform
