@@ -85,16 +85,16 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   ui::onThemeChange(themeManager_.get(), this, [this] {
     update();
     detail_->update();
-    if (selectedSection_ == NavigationSection::treemap) rebuildStoragePage();
+    if (selectedSection_ == NavigationSection::treemap) refreshStoragePage();
   });
 
   connect(diskScanner_.get(), &DiskScanner::rootItemChanged, this, &MainWindowView::rootItemChanged);
   connect(diskScanner_.get(), &DiskScanner::isScanningChanged, this, [this] {
-    if (selectedSection_ == NavigationSection::treemap && !diskScanner_->rootItem()) rebuildStoragePage();
+    if (selectedSection_ == NavigationSection::treemap && !diskScanner_->rootItem()) refreshStoragePage();
   });
   connect(diskScanner_.get(), &DiskScanner::progressTextChanged, this, [this] {
     auto* section = qobject_cast<TreemapSection*>(page_.data());
-    if (section && section->emptyState()) rebuildStoragePage();
+    if (section && section->emptyState()) refreshStoragePage();
   });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindowView::handleApplicationStateChanged);
 
@@ -162,14 +162,14 @@ void MainWindowView::handleApplicationStateChanged(Qt::ApplicationState state) {
 void MainWindowView::setCurrentViewingItem(FileItemPtr item) {
   currentViewingItem_ = std::move(item);
   emit currentViewingItemChanged();
-  if (selectedSection_ == NavigationSection::treemap) rebuildStoragePage();
+  if (selectedSection_ == NavigationSection::treemap) refreshStoragePage();
 }
 
 void MainWindowView::setVisualizerMode(StorageVisualizerMode mode) {
   if (mode == visualizerMode_) return;
   visualizerMode_ = mode;
   emit visualizerModeChanged();
-  if (selectedSection_ == NavigationSection::treemap) rebuildPage(true);
+  if (auto* section = qobject_cast<TreemapSection*>(page_.data())) section->refresh(true);
 }
 
 void MainWindowView::setSelectedTargetFolder(const platform::Path& folder) {
@@ -230,10 +230,10 @@ void MainWindowView::trashFileItem(const FileItemPtr& item) {
   if (viewed != currentViewingItem_)
     setCurrentViewingItem(viewed);
   else if (selectedSection_ == NavigationSection::treemap)
-    rebuildStoragePage();  // the views take the patched children
+    refreshStoragePage();  // the views take the patched children
 }
 
-QWidget* MainWindowView::makePage(NavigationSection section, bool fadeIn) {
+QWidget* MainWindowView::makePage(NavigationSection section) {
   ThemeManager* theme = themeManager_.get();
   switch (section) {
     case NavigationSection::smartClean:
@@ -250,7 +250,7 @@ QWidget* MainWindowView::makePage(NavigationSection section, bool fadeIn) {
       }
       return new SmartCleanDashboardView(smartCleanEngine_.get(), theme, detail_);
     case NavigationSection::treemap:
-      return new TreemapSection(this, fadeIn);
+      return new TreemapSection(this);
     case NavigationSection::duplicates:
       return new DuplicateFinderView(duplicateScanner_.get(), theme, detail_);
     case NavigationSection::uninstaller:
@@ -267,19 +267,19 @@ QWidget* MainWindowView::makePage(NavigationSection section, bool fadeIn) {
   return new QWidget(detail_);
 }
 
-void MainWindowView::rebuildPage(bool fadeIn) {
+void MainWindowView::rebuildPage() {
   QWidget* old = page_;
   if (old) {
     old->hide();
     detailLayout_->removeWidget(old);
     old->deleteLater();
   }
-  page_ = makePage(selectedSection_, fadeIn);
+  page_ = makePage(selectedSection_);
   page_->setParent(detail_);
   detailLayout_->addWidget(page_, 1);
   page_->show();
 }
 
-void MainWindowView::rebuildStoragePage() {
-  if (selectedSection_ == NavigationSection::treemap) rebuildPage();
+void MainWindowView::refreshStoragePage() {
+  if (auto* section = qobject_cast<TreemapSection*>(page_.data())) section->refresh();
 }

@@ -90,9 +90,10 @@ class MainWindowView : public QWidget {
   void rootItemChanged();
   // Replaces the page below the toolbar (the old one is hidden at once and deleted later, since the
   // request may come from inside it).
-  void rebuildPage(bool fadeIn = false);
-  void rebuildStoragePage();
-  QWidget* makePage(NavigationSection section, bool fadeIn);
+  void rebuildPage();
+  // The storage section follows the window's state (when it is the page shown).
+  void refreshStoragePage();
+  QWidget* makePage(NavigationSection section);
 
   Environment environment_;
   ShellServices services_;

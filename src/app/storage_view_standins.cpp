@@ -48,10 +48,7 @@ StorageItemListStandIn::StorageItemListStandIn(FileItemList items, ItemSelection
   setFrameShape(QFrame::NoFrame);
   setAcceptDrops(static_cast<bool>(onFolderDropped_));
   setStyleSheet("QListWidget { background: transparent; }");
-  for (const FileItemPtr& item : items_) {
-    auto* row = new QListWidgetItem(item->displayName() + QStringLiteral("  —  ") + item->formattedSize(), this);
-    row->setForeground(QColor(Qt::white));
-  }
+  setItems(std::move(items_));
   connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* row) {
     if (selection_) selection_->setSelected(items_.at(static_cast<size_t>(this->row(row))));
   });
@@ -60,6 +57,16 @@ StorageItemListStandIn::StorageItemListStandIn(FileItemList items, ItemSelection
     if (node->isDirectory() && onDrillDown_) onDrillDown_(node);
   });
   if (selection_) connect(selection_, &ItemSelection::changed, this, &StorageItemListStandIn::showSelection);
+  showSelection();
+}
+
+void StorageItemListStandIn::setItems(FileItemList items) {
+  items_ = std::move(items);
+  clear();
+  for (const FileItemPtr& item : items_) {
+    auto* row = new QListWidgetItem(item->displayName() + QStringLiteral("  —  ") + item->formattedSize(), this);
+    row->setForeground(QColor(Qt::white));
+  }
   showSelection();
 }
 
@@ -137,3 +144,9 @@ TreemapDetailsViewStandIn::TreemapDetailsViewStandIn(ThemeManager*, FileItemPtr 
                                                      std::function<void(const FileItemPtr&)> onTrash, QWidget* parent)
     : StorageItemListStandIn(currentFolder && currentFolder->children() ? *currentFolder->children() : FileItemList{},
                              selectedItem, std::move(onDrillDown), std::move(onTrash), {}, parent) {}
+
+void ColorRingsCanvasViewStandIn::setCurrentFolder(FileItemPtr, FileItemList items) { setItems(std::move(items)); }
+
+void TreemapDetailsViewStandIn::setCurrentFolder(FileItemPtr folder) {
+  setItems(folder && folder->children() ? *folder->children() : FileItemList{});
+}

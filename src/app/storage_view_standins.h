@@ -29,6 +29,8 @@ class StorageItemListStandIn : public QListWidget {
                          std::function<void(const platform::Path&)> onFolderDropped, QWidget* parent);
 
   const FileItemList& items() const { return items_; }
+  // New input: another list (another folder's children, a patched list).
+  void setItems(FileItemList items);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -54,6 +56,7 @@ class ColorRingsCanvasViewStandIn : public StorageItemListStandIn {
                               ItemSelection* selectedItem, std::function<void(const FileItemPtr&)> onDrillDown,
                               std::function<void(const FileItemPtr&)> onTrash,
                               std::function<void(const platform::Path&)> onFolderDropped, QWidget* parent = nullptr);
+  void setCurrentFolder(FileItemPtr folder, FileItemList items);
 };
 
 class TreemapCanvasViewStandIn : public StorageItemListStandIn {
@@ -71,4 +74,5 @@ class TreemapDetailsViewStandIn : public StorageItemListStandIn {
   TreemapDetailsViewStandIn(ThemeManager* themeManager, FileItemPtr currentFolder, ItemSelection* selectedItem,
                             std::function<void(const FileItemPtr&)> onDrillDown,
                             std::function<void(const FileItemPtr&)> onTrash, QWidget* parent = nullptr);
+  void setCurrentFolder(FileItemPtr folder);
 };

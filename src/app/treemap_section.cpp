@@ -40,21 +40,74 @@ QString TreemapSection::emptyStateMessage(const QString& progressText) {
 
 TreemapSection::TreemapSection(MainWindowView* window, bool fadeIn) : QWidget(window), window_(window) {
   setObjectName("treemapSection");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  refresh(fadeIn);
+}
+
+void TreemapSection::clear() {
+  for (QWidget* part : {emptyState_, header_, static_cast<QWidget*>(split_)}) {
+    if (!part) continue;
+    part->hide();
+    column_->removeWidget(part);
+    part->setParent(nullptr);
+    part->deleteLater();  // the request may come from inside it
+  }
+  emptyState_ = header_ = nullptr;
+  emptyMessage_ = nullptr;
+  chooseButton_ = nullptr;
+  split_ = nullptr;
+  visualizer_ = details_ = nullptr;
+  upLevel_ = nullptr;
+  modeButtons_[0] = modeButtons_[1] = nullptr;
+}
+
+bool TreemapSection::updateInPlace() {
+  const FileItemPtr viewed = window_->currentViewingItem();
+  if (!split_ || !viewed || !builtWithFolder_ || builtMode_ != window_->visualizerMode()) return false;
+  const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
+  if (auto* rings = qobject_cast<storage_views::ColorRings*>(visualizer_))
+    rings->setCurrentFolder(viewed, items);
+  else if (auto* treemap = qobject_cast<storage_views::Treemap*>(visualizer_))
+    treemap->setItems(items);
+  if (auto* details = qobject_cast<storage_views::Details*>(details_)) details->setCurrentFolder(viewed);
+  // The header is small and shows the folder's chain and the mode: built anew.
+  QWidget* oldHeader = header_;
+  header_ = buildHeader();
+  column_->insertWidget(0, header_);
+  if (oldHeader) {
+    oldHeader->hide();
+    column_->removeWidget(oldHeader);
+    oldHeader->setParent(nullptr);
+    oldHeader->deleteLater();
+  }
+  return true;
+}
+
+void TreemapSection::refresh(bool fadeIn) {
   const DiskScanner* scanner = window_->diskScanner();
   if (!scanner->rootItem() && !scanner->isScanning()) {
+    if (emptyState_) {  // new text or colours for the state already shown
+      emptyMessage_->setText(emptyStateMessage(scanner->progressText()));
+      chooseButton_->setTint(ui::currentColors(window_->themeManager()).accent);
+      return;
+    }
+    clear();
     emptyState_ = buildEmptyState();
-    column->addWidget(emptyState_);
+    column_->addWidget(emptyState_);
     return;
   }
+  if (updateInPlace()) return;
+  clear();
   if (window_->currentViewingItem()) {
     header_ = buildHeader();
-    column->addWidget(header_);
+    column_->addWidget(header_);
   }
   split_ = buildSplit(fadeIn);
-  column->addWidget(split_, 1);
+  column_->addWidget(split_, 1);
+  builtWithFolder_ = window_->currentViewingItem() != nullptr;
+  builtMode_ = window_->visualizerMode();
 }
 
 ui::PillButton* TreemapSection::modeButton(StorageVisualizerMode mode) const {
@@ -72,7 +125,7 @@ QWidget* TreemapSection::buildEmptyState() {
   auto* title = ui::label(QStringLiteral("Folder Access Not Granted"), ui::font(20, QFont::Bold), Qt::white, state);
   title->setObjectName("emptyStateTitle");
   column->addWidget(title, 0, Qt::AlignHCenter);
-  auto* message = ui::label(emptyStateMessage(window_->diskScanner()->progressText()), ui::font(13),
+  auto* message = emptyMessage_ = ui::label(emptyStateMessage(window_->diskScanner()->progressText()), ui::font(13),
                             ui::secondaryTextColor(), state);
   message->setObjectName("emptyStateMessage");
   message->setAlignment(Qt::AlignHCenter);
@@ -83,7 +136,7 @@ QWidget* TreemapSection::buildEmptyState() {
   buttons->setSpacing(14);
   buttons->setContentsMargins(0, 6, 0, 0);
   buttons->addStretch(1);
-  auto* choose = new ui::TextButton(QStringLiteral("Choose Another Folder..."), true, state);
+  auto* choose = chooseButton_ = new ui::TextButton(QStringLiteral("Choose Another Folder..."), true, state);
   choose->setObjectName("chooseAnotherFolderButton");
   choose->setTint(ui::currentColors(window_->themeManager()).accent);
   connect(choose, &QAbstractButton::clicked, window_, &MainWindowView::chooseCustomFolder);

@@ -9,16 +9,22 @@ class MainWindowView;
 class QSplitter;
 namespace ui {
 class PillButton;
+class TextButton;
 }
 
 // The storage section: the empty state when there is no tree and no scan, otherwise the header
-// (breadcrumb, rendering switch, "Up Level") over the visualiser and the details panel. Built anew
-// from the window's state on every change of it.
+// (breadcrumb, rendering switch, "Up Level") over the visualiser and the details panel. Follows the
+// window's state through refresh(); the visualiser and the details panel keep their widgets (and
+// their hover and filter state) while only the folder or its children change.
 class TreemapSection : public QWidget {
   Q_OBJECT
  public:
   // fadeIn: the visualiser fades in over 0.2 s (after a switch of the rendering).
   explicit TreemapSection(MainWindowView* window, bool fadeIn = false);
+
+  // Shows the window's current state: new input for the views that stay, new widgets otherwise
+  // (fadeIn: a new visualiser fades in over 0.2 s).
+  void refresh(bool fadeIn = false);
 
   QWidget* emptyState() const { return emptyState_; }
   QWidget* header() const { return header_; }
@@ -36,13 +42,21 @@ class TreemapSection : public QWidget {
   QWidget* buildEmptyState();
   QWidget* buildHeader();
   QSplitter* buildSplit(bool fadeIn);
+  void clear();
+  // The views that stay take the new folder and its children; false when the shape changed.
+  bool updateInPlace();
 
   MainWindowView* window_;
   QWidget* emptyState_ = nullptr;
+  class QLabel* emptyMessage_ = nullptr;
+  ui::TextButton* chooseButton_ = nullptr;
   QWidget* header_ = nullptr;
   QSplitter* split_ = nullptr;
   QWidget* visualizer_ = nullptr;
   QWidget* details_ = nullptr;
   ui::PillButton* upLevel_ = nullptr;
   ui::PillButton* modeButtons_[2] = {nullptr, nullptr};
+  class QVBoxLayout* column_ = nullptr;
+  bool builtWithFolder_ = false;
+  StorageVisualizerMode builtMode_ = StorageVisualizerMode::colorRings;
 };

@@ -124,8 +124,12 @@ TEST(StorageFrame, HeaderUpLevelAndBreadcrumbMoveWithinTheTree) {
 
   const FileItemPtr a = childNamed(w.root(), "a");
   const FileItemPtr b = childNamed(a, "b");
+  const QPointer<QWidget> visualizer = w.section()->visualizer();
   w.view.selectedItem()->setSelected(b);
   w.view.setCurrentViewingItem(b);
+  // Drilling down hands the same visualiser the new folder, so its own state survives.
+  EXPECT_EQ(w.section()->visualizer(), visualizer.data());
+  EXPECT_EQ(qobject_cast<storage_views::ColorRings*>(visualizer.data())->items(), *b->children());
   ASSERT_NE(w.section()->upLevelButton(), nullptr);
   EXPECT_EQ(w.section()->upLevelButton()->text(), "Up Level");
   QTest::mouseClick(w.section()->upLevelButton(), Qt::LeftButton);
@@ -167,10 +171,7 @@ TEST(StorageFrame, RenderingSwitchKeepsTheViewedFolderAndTheSelection) {
   check(StorageVisualizerMode::treemap);
   EXPECT_EQ(w.view.currentViewingItem(), a);
   EXPECT_EQ(w.view.selectedItem()->selected(), childNamed(a, "x.bin"));
-  // The items handed to the visualiser are the viewed folder's children as stored.
-  auto* list = qobject_cast<StorageItemListStandIn*>(w.section()->visualizer());
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->items(), *a->children());
+  EXPECT_EQ(qobject_cast<storage_views::Treemap*>(w.section()->visualizer())->items(), *a->children());
 }
 
 // The trash action on real files: root > A (B > c.bin, d.bin), e.bin.
@@ -200,6 +201,7 @@ TEST_F(TrashAction, ChildOfTheViewedFolder) {
   const FileItemPtr d = childNamed(A, "d.bin");
   w->view.setCurrentViewingItem(A);
   w->view.selectedItem()->setSelected(d);
+  const QPointer<QWidget> before = w->section()->visualizer();
   w->view.trashFileItem(d);
   EXPECT_FALSE(std::filesystem::exists(home.path("A/d.bin")));
   EXPECT_EQ(childNamed(A, "d.bin"), nullptr);
@@ -209,10 +211,11 @@ TEST_F(TrashAction, ChildOfTheViewedFolder) {
   EXPECT_EQ(root->fileCount(), 3);
   EXPECT_EQ(w->view.currentViewingItem(), A);
   EXPECT_EQ(w->view.selectedItem()->selected(), d);
-  // The rebuilt views hold the patched list.
-  auto* list = qobject_cast<StorageItemListStandIn*>(w->section()->visualizer());
-  ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->items().size(), 1u);
+  // The views keep their widgets and take the patched list.
+  EXPECT_EQ(w->section()->visualizer(), before.data());
+  auto* rings = qobject_cast<storage_views::ColorRings*>(w->section()->visualizer());
+  ASSERT_NE(rings, nullptr);
+  EXPECT_EQ(rings->items(), *A->children());
 }
 
 TEST_F(TrashAction, NodeTwoLevelsBelowTheViewedFolder) {
