@@ -3,6 +3,8 @@
 #include "model/file_item.h"
 #include "platform/workspace.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -64,7 +66,7 @@ inline FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name
 // Records what the views hand to the workspace.
 struct RecordingWorkspace : platform::Workspace {
   std::vector<platform::Path> revealed;
-  std::vector<QString> copied;
+  QStringList copied;
   void openUrl(const QUrl&) override {}
   void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
   void copyToClipboard(const QString& text) override { copied.push_back(text); }
@@ -101,6 +103,57 @@ inline void doubleClick(QWidget* widget, const QPoint& position) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
   QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, position);
   QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, position);
+}
+
+}  // namespace storage_test
+
+#include "views/storage/item_context_menu.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+namespace storage_test {
+
+inline void showSized(QWidget& widget, const QSize& size) {
+  widget.resize(size);
+  widget.show();
+  QApplication::processEvents();
+}
+
+// Opens the context menu at the position and returns the menu that it popped up (null for none).
+inline ItemContextMenu* openContextMenu(QWidget* target, QWidget* owner, const QPoint& position) {
+  const auto before = owner->findChildren<ItemContextMenu*>();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, position, target->mapToGlobal(position));
+  QApplication::sendEvent(target, &event);
+  for (ItemContextMenu* menu : owner->findChildren<ItemContextMenu*>())
+    if (!before.contains(menu)) return menu;
+  return nullptr;
+}
+
+// The menu's entries, "---" for a divider.
+inline QStringList entries(const QMenu* menu) {
+  QStringList texts;
+  for (const QAction* action : menu->actions()) texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+  return texts;
+}
+
+inline void trigger(QMenu* menu, const QString& text) {
+  for (QAction* action : menu->actions())
+    if (action->text() == text) {
+      action->trigger();
+      menu->close();
+      return;
+    }
+  ADD_FAILURE() << "no entry " << text.toStdString();
+}
+
+inline const QStringList& fileMenu() {
+  static const QStringList e{"Reveal in Finder", "Copy Path", "---", "Move to macOS Trash"};
+  return e;
+}
+inline const QStringList& folderMenu() {
+  static const QStringList e{"Reveal in Finder", "Zoom into Folder", "Copy Path", "---", "Move to macOS Trash"};
+  return e;
 }
 
 }  // namespace storage_test

@@ -1,0 +1,200 @@
+#include "app/ui_support.h"
+#include "storage_test_support.h"
+#include "test_support.h"
+#include "theme/theme_manager.h"
+#include "views/storage/center_hud.h"
+#include "views/storage/color_rings_canvas_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace storage_test;
+using testing_support::spin;
+using testing_support::waitUntil;
+
+namespace {
+
+// home > root > Docs (a.pdf, b.pdf), empty (a folder without entries), movie.mp4
+class Rings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = build(folder("home", {folder("root", {folder("Docs", {file("a.pdf", 300, FileCategory::document),
+                                                                 file("b.pdf", 100, FileCategory::document)}),
+                                                 folder("empty", {}, 200), file("movie.mp4", 400, FileCategory::video)})}));
+    root = childNamed(home, "root");
+    view = std::make_unique<ColorRingsCanvasView>(
+        &theme, root, *root->children(), &selection, [this](const FileItemPtr& item) { drilled.push_back(item); },
+        [this](const FileItemPtr& item) { trashed.push_back(item); });
+    showSized(*view, {600, 500});
+    ASSERT_GT(view->ringRadius(), 100);
+  }
+  // The middle of the sector of the named item.
+  QPoint pointOn(const std::string& name) const {
+    for (const SunburstSector& s : view->sectors())
+      if (s.item->name() == name) return polar((s.startAngle + s.endAngle) / 2, (s.innerRadiusRatio + s.outerRadiusRatio) / 2);
+    ADD_FAILURE() << "no sector " << name;
+    return {};
+  }
+  QPoint polar(double degrees, double ratio) const {
+    const double a = degrees * std::numbers::pi / 180, r = ratio * view->ringRadius();
+    return (view->ringCenter() + QPointF(r * std::cos(a), r * std::sin(a))).toPoint();
+  }
+
+  ScopedDoubleClickInterval interval;
+  ThemeManager theme;
+  ItemSelection selection;
+  FileItemPtr home, root;
+  std::unique_ptr<ColorRingsCanvasView> view;
+  FileItemList drilled, trashed;
+};
+
+}  // namespace
+
+TEST_F(Rings, ClickSelectsTheSectorOrTheFolderAtTheCentre) {
+  QWidget* card = view->cardArea();
+  QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, pointOn("movie.mp4"));
+  ASSERT_TRUE(waitUntil([&] { return selection.selected() != nullptr; }));
+  EXPECT_EQ(selection.selected(), childNamed(root, "movie.mp4"));
+
+  // Between the disc and ring 1, in the gap between two sectors, and outside ring 3: unchanged.
+  // (Docs ends at 143.5 degrees, movie.mp4 starts at 144.5.)
+  const QPoint misses[] = {polar(100, 0.265), polar(144, 0.45), polar(45, 0.995)};
+  for (const QPoint& p : misses) {
+    ASSERT_EQ(hitTestSectors(view->sectors(), view->ringCenter(), view->ringRadius(), p), -1);
+    QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, p);
+  }
+  spin(std::chrono::milliseconds(150));
+  EXPECT_EQ(selection.selected(), childNamed(root, "movie.mp4"));
+
+  QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, polar(200, 0.2));
+  ASSERT_TRUE(waitUntil([&] { return selection.selected() == root; }));
+}
+
+TEST_F(Rings, DoubleClickDrillsIntoFoldersOnly) {
+  QWidget* card = view->cardArea();
+  doubleClick(card, pointOn("movie.mp4"));
+  doubleClick(card, view->ringCenter().toPoint());
+  spin(std::chrono::milliseconds(150));
+  EXPECT_TRUE(drilled.empty());
+  doubleClick(card, pointOn("empty"));  // children are not consulted
+  doubleClick(card, pointOn("a.pdf"));
+  doubleClick(card, pointOn("Docs"));
+  spin(std::chrono::milliseconds(150));
+  EXPECT_EQ(drilled, (FileItemList{childNamed(root, "empty"), childNamed(root, "Docs")}));
+  EXPECT_EQ(selection.selected(), nullptr);
+}
+
+TEST_F(Rings, UpLevelDrillsToTheParent) {
+  const QRectF button = view->upLevelButtonRect();
+  ASSERT_FALSE(button.isNull());
+  QTest::mouseClick(view->cardArea(), Qt::LeftButton, Qt::NoModifier, button.center().toPoint());
+  EXPECT_EQ(drilled, FileItemList{home});
+  spin(std::chrono::milliseconds(150));
+  EXPECT_EQ(selection.selected(), nullptr);  // the button is not a click on the centre
+  view->setCurrentFolder(home, *home->children());
+  EXPECT_TRUE(view->upLevelButtonRect().isNull());
+}
+
+TEST_F(Rings, HoverFollowsThePointer) {
+  hover(view->cardArea(), pointOn("Docs"));
+  ASSERT_TRUE(view->hoveredSector());
+  EXPECT_EQ(view->hoveredSector()->item, childNamed(root, "Docs"));
+  EXPECT_TRUE(view->upLevelButtonRect().isNull());  // the display describes the sector
+  hover(view->cardArea(), view->ringCenter());
+  EXPECT_FALSE(view->hoveredSector());
+  hover(view->cardArea(), pointOn("b.pdf"));
+  EXPECT_EQ(view->hoveredSector()->item->name(), "b.pdf");
+  leave(view->cardArea());
+  EXPECT_FALSE(view->hoveredSector());
+}
+
+TEST_F(Rings, ContextMenuActsOnTheSectorUnderThePointer) {
+  ScopedWorkspace workspace;
+  ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), pointOn("movie.mp4"));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(entries(menu), fileMenu());
+  trigger(menu, "Move to macOS Trash");
+  EXPECT_EQ(trashed, FileItemList{childNamed(root, "movie.mp4")});
+
+  // Zoom drills into any folder, even an empty one.
+  menu = openContextMenu(view->cardArea(), view.get(), pointOn("empty"));
+  EXPECT_EQ(entries(menu), folderMenu());
+  trigger(menu, "Zoom into Folder");
+  EXPECT_EQ(drilled, FileItemList{childNamed(root, "empty")});
+}
+
+TEST_F(Rings, ContextMenuAfterADrillDownTargetsTheNewFolder) {
+  // Hover a sector of root, drill into Docs, right-click without moving: the sector now under the
+  // pointer is the target, never the one hovered before.
+  const FileItemPtr docs = childNamed(root, "Docs");
+  const QPoint at = pointOn("Docs");
+  hover(view->cardArea(), at);
+  view->setCurrentFolder(docs, *docs->children());
+  ASSERT_EQ(view->hoveredSector()->item, docs);  // kept until the pointer moves
+  const int under = hitTestSectors(view->sectors(), view->ringCenter(), view->ringRadius(), at);
+  ASSERT_GE(under, 0);
+  ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), at);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->target(), view->sectors()[size_t(under)].item);
+  trigger(menu, "Move to macOS Trash");
+  ASSERT_EQ(trashed.size(), 1u);
+  EXPECT_NE(trashed[0], docs);
+}
+
+TEST_F(Rings, ContextMenuOffTheSectorsUsesTheSelection) {
+  const QPoint centre = view->ringCenter().toPoint();
+  EXPECT_EQ(openContextMenu(view->cardArea(), view.get(), centre), nullptr);  // nothing to act on
+  selection.setSelected(childNamed(root, "movie.mp4"));
+  ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), centre);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->target(), childNamed(root, "movie.mp4"));
+}
+
+TEST_F(Rings, EmptyStateStillSelectsTheFolderAtTheCentre) {
+  view->setMinSizeThreshold(sizeThresholds()[1].bytes);
+  ASSERT_TRUE(view->isShowingEmptyState());
+  EXPECT_TRUE(view->sectors().empty());
+  QTest::mouseClick(view->cardArea(), Qt::LeftButton, Qt::NoModifier, (view->ringCenter() + QPointF(-20, -30)).toPoint());
+  ASSERT_TRUE(waitUntil([&] { return selection.selected() == root; }));
+}
+
+TEST_F(Rings, FolderOfSizeZeroDrawsNoSectors) {
+  const FileItemPtr zero = build(folder("zero", {file("x", 10)}, 0));
+  view->setCurrentFolder(zero, *zero->children());
+  EXPECT_FALSE(view->isShowingEmptyState());
+  EXPECT_TRUE(view->sectors().empty());
+}
+
+TEST_F(Rings, SmallCardHitsNothing) {
+  view->setFixedSize(view->width() - view->cardArea()->width() + 14, view->height());
+  QApplication::processEvents();
+  ASSERT_LE(view->ringRadius(), 0);
+  hover(view->cardArea(), QPointF(7, 7));
+  EXPECT_FALSE(view->hoveredSector());
+}
+
+TEST(CenterHud, FolderAndSectorForms) {
+  const ui::ThemeColors colors = ui::colorsOf(AppTheme::obsidian);
+  const FileItemPtr top = build(folder("", {folder("sub", {file("photo.jpg", 1, FileCategory::image)})}));
+  auto texts = [](const std::vector<CenterHudContent::Element>& elements) {
+    QStringList out;
+    for (const auto& e : elements) out << (e.text.isEmpty() ? e.symbol : e.text);
+    return out;
+  };
+  EXPECT_EQ(texts(CenterHudContent::elements(*top, nullptr, colors)),
+            (QStringList{"internaldrive.fill", "Internal Drive", "1 byte", "1 items"}));
+  const FileItemPtr sub = childNamed(top, "sub");
+  const auto subElements = CenterHudContent::elements(*sub, nullptr, colors);
+  EXPECT_EQ(subElements[0].kind, CenterHudContent::Kind::upLevelButton);
+  EXPECT_EQ(subElements[0].text, "Up Level");
+
+  const FileItemPtr photo = childNamed(sub, "photo.jpg");
+  SunburstSector sector{QUuid(), photo, 2, 0, 10, 0.61, 0.84, Qt::red, 1.0 / 3};
+  EXPECT_EQ(texts(CenterHudContent::elements(*sub, &sector, colors)),
+            (QStringList{"photo.fill", "photo.jpg", "1 byte", "33.3% of folder",
+                         QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom")}));
+  sector.item = sub;
+  EXPECT_EQ(CenterHudContent::elements(*top, &sector, colors)[0].symbol, "folder.fill");
+}
