@@ -1,13 +1,16 @@
 #pragma once
 
 // The storage views that the storage section frame builds.
-#include "app/storage_view_standins.h"
+#include "views/storage/breadcrumb_view.h"
+#include "views/storage/color_rings_canvas_view.h"
+#include "views/storage/treemap_canvas_view.h"
+#include "views/storage/treemap_details_view.h"
 
 namespace storage_views {
 
-using Breadcrumb = BreadcrumbViewStandIn;
-using ColorRings = ColorRingsCanvasViewStandIn;
-using Treemap = TreemapCanvasViewStandIn;
-using Details = TreemapDetailsViewStandIn;
+using Breadcrumb = BreadcrumbView;
+using ColorRings = ColorRingsCanvasView;
+using Treemap = TreemapCanvasView;
+using Details = TreemapDetailsView;
 
 }  // namespace storage_views
