@@ -75,7 +75,7 @@ class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shar
 
 DiskScanner::DiskScanner(Environment env)
     : env_(std::move(env)),
-      concurrentQueue_(std::make_unique<disk_scan::WorkerPool>(QStringLiteral("com.quivane.scanner.concurrent"),
+      concurrentQueue_(std::make_unique<platform::WorkQueue>(QStringLiteral("com.quivane.scanner.concurrent"),
                                                                workerCount())),
       queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.quivane.scanner.coordinator"))) {}
 
@@ -131,7 +131,7 @@ void DiskScanner::scan(const platform::Path& directory, int maxDepth) {
   if (typeid(files) != typeid(platform::PosixFileManager)) options.fileManager = env_.fileManager.get();
   std::shared_ptr<platform::FileManager> keepFiles = env_.fileManager;
 
-  disk_scan::WorkerPool* pool = concurrentQueue_.get();
+  platform::WorkQueue* pool = concurrentQueue_.get();
   queue_->async([this, run, directory, options, keepFiles, pool] {
     const Clock::time_point start = Clock::now();
     FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run);

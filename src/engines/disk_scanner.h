@@ -11,10 +11,8 @@
 
 namespace platform {
 class SerialQueue;
-}
-namespace disk_scan {
-class WorkerPool;
-}
+class WorkQueue;
+}  // namespace platform
 
 // Turns one folder into a size-annotated tree of FileItem nodes off the main thread. Subfolders of
 // the target are listed in parallel; folders deeper than the depth limit become collapsed leaves.
@@ -73,7 +71,7 @@ class DiskScanner : public QObject {
   int64_t scannedBytes_ = 0;
   FileItemPtr rootItem_;
 
-  std::unique_ptr<disk_scan::WorkerPool> concurrentQueue_;  // outlives the coordinator
+  std::unique_ptr<platform::WorkQueue> concurrentQueue_;  // outlives the coordinator
   std::unique_ptr<platform::SerialQueue> queue_;
   std::shared_ptr<Run> run_;  // main thread only
 };

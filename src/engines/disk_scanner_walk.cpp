@@ -14,49 +14,6 @@
 
 namespace disk_scan {
 
-WorkerPool::WorkerPool(QString label, int threadCount) : label_(std::move(label)), threadCount_(std::max(1, threadCount)) {
-  threads_.reserve(threadCount_);
-  for (int i = 0; i < threadCount_; ++i) {
-    threads_.emplace_back([this] {
-      platform::setCurrentThreadName(label_);
-      loop();
-    });
-  }
-}
-
-WorkerPool::~WorkerPool() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
-
-void WorkerPool::async(std::function<void()> work) {
-  {
-    std::lock_guard lock(mutex_);
-    work_.push_back(std::move(work));
-    queued_.fetch_add(1, std::memory_order_relaxed);
-  }
-  wake_.notify_one();
-}
-
-void WorkerPool::loop() {
-  for (;;) {
-    std::function<void()> next;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
-      if (work_.empty()) return;  // stopping and drained
-      next = std::move(work_.front());
-      work_.pop_front();
-      queued_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    next();
-  }
-}
-
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
@@ -204,10 +161,10 @@ Totals walkOpenFolder(int rootFd, dev_t rootDevice, const platform::Path& rootPa
 }
 
 struct Context {
-  Context(const WalkOptions& o, WorkerPool& p, const std::atomic<bool>& c, ProgressSink& s)
+  Context(const WalkOptions& o, platform::WorkQueue& p, const std::atomic<bool>& c, ProgressSink& s)
       : options(o), pool(p), cancelled(c), sink(s) {}
   const WalkOptions& options;
-  WorkerPool& pool;
+  platform::WorkQueue& pool;
   const std::atomic<bool>& cancelled;
   ProgressSink& sink;
   std::mutex doneMutex;
@@ -397,7 +354,7 @@ void runJobs(Context* ctx, FolderJob* first) {
         waiting.pop_front();
       }
     } else {
-      while (waiting.size() > 1 && ctx->pool.wantsWork()) {
+      while (waiting.size() > 1 && ctx->pool.queuedCount() < ctx->pool.threadCount()) {
         handOff(ctx, waiting.front());
         waiting.pop_front();
       }
@@ -418,7 +375,7 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
   return files.isReadable(path) || ::access(path.c_str(), R_OK) == 0;
 }
 
-FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, WorkerPool& pool,
+FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
                      const std::atomic<bool>& cancelled, ProgressSink& sink) {
   std::string name = platform::lastComponent(root);
   if (name.empty()) name = root.native();

@@ -7,6 +7,7 @@
 #include "model/file_item.h"
 #include "platform/file_manager.h"
 #include "platform/path.h"
+#include "platform/queues.h"
 
 #include <QString>
 
@@ -21,34 +22,6 @@
 #include <vector>
 
 namespace disk_scan {
-
-// The concurrent queue: a fixed set of named threads sharing one FIFO. Work never waits for other
-// work, so no thread is ever held up by a task that sits behind it. The destructor runs what is
-// queued and joins the threads.
-class WorkerPool {
- public:
-  WorkerPool(QString label, int threadCount);
-  ~WorkerPool();
-  WorkerPool(const WorkerPool&) = delete;
-  WorkerPool& operator=(const WorkerPool&) = delete;
-
-  void async(std::function<void()> work);
-  // True while fewer tasks wait than there are threads: handing work over would keep a thread busy.
-  bool wantsWork() const { return queued_.load(std::memory_order_relaxed) < threadCount_; }
-  int threadCount() const { return threadCount_; }
-
- private:
-  void loop();
-
-  QString label_;
-  int threadCount_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> work_;
-  std::atomic<int> queued_{0};
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
-};
 
 // Receives the progress records of a walk, from any worker thread: `items` records (files,
 // application bundles, collapsed folders) of `bytes` in all, the last of them at folder / name.
@@ -79,7 +52,7 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 // Builds the tree of `root` (a folder that passed the readability test). Folders are listed on
 // the pool; the calling thread lists the root itself and then waits, so it must not be a pool
 // thread. Stops early once `cancelled` is set and returns what was built.
-FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, WorkerPool& pool,
+FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
                      const std::atomic<bool>& cancelled, ProgressSink& sink);
 
 // Sum of the logical sizes and number of the regular, non-hidden files below a folder, links not

@@ -11,36 +11,41 @@ void setCurrentThreadName(const QString& label) {
   pthread_setname_np(pthread_self(), name.constData());
 }
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label)) {
-  thread_ = std::thread([this] {
-    setCurrentThreadName(label_);
-    loop();
-  });
+WorkQueue::WorkQueue(QString label, int threadCount)
+    : label_(std::move(label)), threadCount_(threadCount < 1 ? 1 : threadCount) {
+  threads_.reserve(threadCount_);
+  for (int i = 0; i < threadCount_; ++i) {
+    threads_.emplace_back([this] {
+      setCurrentThreadName(label_);
+      loop();
+    });
+  }
 }
 
-SerialQueue::~SerialQueue() {
+WorkQueue::~WorkQueue() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (std::thread& thread : threads_) thread.join();
 }
 
-void SerialQueue::async(std::function<void()> work) {
+void WorkQueue::async(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     work_.push_back(std::move(work));
+    queued_.fetch_add(1, std::memory_order_relaxed);
   }
   wake_.notify_one();
 }
 
-void SerialQueue::waitUntilIdle() {
+void WorkQueue::waitUntilIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return work_.empty() && !running_; });
+  idle_.wait(lock, [this] { return work_.empty() && running_ == 0; });
 }
 
-void SerialQueue::loop() {
+void WorkQueue::loop() {
   for (;;) {
     std::function<void()> next;
     {
@@ -49,13 +54,14 @@ void SerialQueue::loop() {
       if (work_.empty()) return;  // stopping and drained
       next = std::move(work_.front());
       work_.pop_front();
-      running_ = true;
+      queued_.fetch_sub(1, std::memory_order_relaxed);
+      ++running_;
     }
     next();
     {
       std::lock_guard lock(mutex_);
-      running_ = false;
-      if (work_.empty()) idle_.notify_all();
+      --running_;
+      if (work_.empty() && running_ == 0) idle_.notify_all();
     }
   }
 }

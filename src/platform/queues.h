@@ -5,40 +5,53 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
-// One worker thread running submitted work in submission order. The label names the thread.
-// The destructor lets queued work finish and joins the thread.
-class SerialQueue {
+// Worker threads running submitted work in submission order (one thread: strictly one item after
+// another). The label names the threads. The destructor lets queued work finish and joins them.
+class WorkQueue {
  public:
-  explicit SerialQueue(QString label);
-  ~SerialQueue();
-  SerialQueue(const SerialQueue&) = delete;
-  SerialQueue& operator=(const SerialQueue&) = delete;
+  WorkQueue(QString label, int threadCount);
+  ~WorkQueue();
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
 
   void async(std::function<void()> work);
   // Blocks until all work submitted before this call has run. Never call it from the queue itself.
   void waitUntilIdle();
+  // Items submitted and not yet started.
+  int queuedCount() const { return queued_.load(std::memory_order_relaxed); }
+  int threadCount() const { return threadCount_; }
   const QString& label() const { return label_; }
 
  private:
   void loop();
 
   QString label_;
+  int threadCount_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<std::function<void()>> work_;
-  bool running_ = false;
+  std::atomic<int> queued_{0};
+  int running_ = 0;
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
+};
+
+// One worker thread: the serial queue of an engine.
+class SerialQueue : public WorkQueue {
+ public:
+  explicit SerialQueue(QString label) : WorkQueue(std::move(label), 1) {}
 };
 
 // Counts outstanding work items; wait() blocks until the count drops to zero.

@@ -317,13 +317,13 @@ TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
   for (int depth : {2, 4}) {
     disk_scan::WalkOptions sequential;
     sequential.maxDepth = depth;
-    disk_scan::WorkerPool one(QStringLiteral("test.one"), 1);
+    platform::WorkQueue one(QStringLiteral("test.one"), 1);
     NullSink oneSink;
     const FileItemPtr expected = disk_scan::walkTree(tree.root(), sequential, one, cancelled, oneSink);
 
     disk_scan::WalkOptions split = sequential;
     split.handOffEverySubfolder = true;
-    disk_scan::WorkerPool many(QStringLiteral("test.many"), 8);
+    platform::WorkQueue many(QStringLiteral("test.many"), 8);
     NullSink manySink;
     const FileItemPtr actual = disk_scan::walkTree(tree.root(), split, many, cancelled, manySink);
     expectSameTree(*actual, *expected, "depth " + std::to_string(depth));
