@@ -208,7 +208,12 @@ ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, I
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalScrollBar()->setSingleStep(12);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  setStyleSheet(QStringLiteral(
+      "QListView { background: transparent; }"
+      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
   if (selection) connect(selection, &ItemSelection::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
