@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -163,15 +164,20 @@ int runTimes(size_t count) {
                 }));
   }
   {
-    double shown = 0;
-    shown = millis([&] {
-      TreemapDetailsView details(&theme, folder, &selection, noop, noop);
-      details.resize(340, 800);
-      details.show();
-      QApplication::processEvents();
-      details.repaint();
-    });
-    std::printf("details_show_ms=%.2f\n", shown);
+    selection.setSelected(nullptr);
+    std::unique_ptr<TreemapDetailsView> details;
+    std::printf("details_show_ms=%.2f\n", millis([&] {
+                  details = std::make_unique<TreemapDetailsView>(&theme, folder, &selection, noop, noop);
+                  details->resize(340, 800);
+                  details->show();
+                  QApplication::processEvents();
+                  details->repaint();
+                }));
+    std::printf("details_selection_ms=%.2f\n", millis([&] {
+                  selection.setSelected(items[3]);
+                  QApplication::processEvents();
+                  details->repaint();
+                }));
   }
   return 0;
 }

@@ -150,6 +150,7 @@ void TreemapDetailsView::setCurrentFolder(FileItemPtr folder) {
   currentFolder_ = std::move(folder);
   const auto* children = currentFolder_ && currentFolder_->children() ? &*currentFolder_->children() : nullptr;
   list_->rowModel()->setItems(children ? *children : FileItemList{}, currentFolder_ ? currentFolder_->size() : 0);
+  breakdownCategories_ = currentFolder_ ? breakdownCategories(*currentFolder_) : std::vector<FileCategory>{};
   contentsTitle_->setText(
       localized("Contents (%lld)")
           .replace(QLatin1String("%lld"), QString::number(children ? qlonglong(children->size()) : 0)));
@@ -326,6 +327,6 @@ QWidget* TreemapDetailsView::buildBreakdown() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   column->addWidget(ui::label(localized("Breakdown by Category"), ui::font(11, QFont::Medium), ui::secondaryTextColor(), block));
-  column->addWidget(new BreakdownBar(breakdownCategories(*currentFolder_), block));
+  column->addWidget(new BreakdownBar(breakdownCategories_, block));
   return block;
 }

@@ -60,4 +60,5 @@ class TreemapDetailsView : public QWidget {
   QLabel* contentsTitle_ = nullptr;
   QLabel* sortedBy_ = nullptr;
   ItemRowList* list_ = nullptr;
+  std::vector<FileCategory> breakdownCategories_;  // of the current folder, worked out once per folder
 };
