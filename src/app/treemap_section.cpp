@@ -222,12 +222,15 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   auto drill = [w = window_](const FileItemPtr& item) { w->setCurrentViewingItem(item); };
   auto trash = [w = window_](const FileItemPtr& item) { w->trashFileItem(item); };
   auto dropped = [w = window_](const platform::Path& folder) { w->requestScan(folder); };
+  VisualizerFrame* frame = nullptr;
   if (window_->visualizerMode() == StorageVisualizerMode::colorRings)
-    visualizer_ = new storage_views::ColorRings(window_->themeManager(), viewed, items, window_->selectedItem(), drill,
-                                                trash, dropped, left);
+    frame = new storage_views::ColorRings(window_->themeManager(), viewed, items, window_->selectedItem(), drill, trash,
+                                          dropped, left);
   else
-    visualizer_ = new storage_views::Treemap(window_->themeManager(), items, window_->selectedItem(), drill, trash,
-                                             dropped, left);
+    frame = new storage_views::Treemap(window_->themeManager(), items, window_->selectedItem(), drill, trash, dropped,
+                                       left);
+  frame->setFileManager(window_->environment().fileManager);  // drops are tested through the window's file manager
+  visualizer_ = frame;
   leftLayout->addWidget(visualizer_);
   if (fadeIn) {
     auto* effect = new QGraphicsOpacityEffect(visualizer_);
