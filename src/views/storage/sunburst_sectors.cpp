@@ -1,6 +1,6 @@
 #include "views/storage/sunburst_sectors.h"
 
-#include "views/storage/fresh_id.h"
+#include "platform/random_uuid.h"
 #include "views/storage/treemap_layout.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ QColor withOpacity(QColor color, double opacity) {
 void append(std::vector<SunburstSector>& out, const FileItemPtr& item, int level, double start, double end,
             const QColor& color, double percentage) {
   const RingGeometry& ring = ringGeometry(level);
-  out.push_back({freshLayoutId(), item, level, start, end, ring.innerRadiusRatio, ring.outerRadiusRatio, color,
+  out.push_back({platform::fastRandomUuid(), item, level, start, end, ring.innerRadiusRatio, ring.outerRadiusRatio, color,
                  percentage});
 }
 

@@ -1,13 +1,13 @@
 #include "views/storage/treemap_layout.h"
 
-#include "views/storage/fresh_id.h"
+#include "platform/random_uuid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 TreemapNode::TreemapNode(FileItemPtr item, const QRectF& rect, double percentage)
-    : id(freshLayoutId()), item(std::move(item)), rect(rect), percentage(percentage) {}
+    : id(platform::fastRandomUuid()), item(std::move(item)), rect(rect), percentage(percentage) {}
 
 double sumOfSizes(const std::vector<SizedItem>& items) {
   __int128 total = 0;  // no overflow, whatever the sizes
