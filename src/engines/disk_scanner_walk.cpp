@@ -86,6 +86,11 @@ char* walkBuffer() {
   return buffer.get();
 }
 
+bool isOnPseudoFileSystem(int fd) {
+  struct statfs fs;
+  return ::fstatfs(fd, &fs) == 0 && platform::isPseudoFileSystemType(static_cast<long>(fs.f_type));
+}
+
 // Opens a folder at atFd/name without following a final link. -1 when the folder fails the
 // readability test, cannot be opened, or is a kernel pseudo file system mounted there (checked
 // only where the device changes). `path` is needed only when a file manager is asked first.
@@ -99,12 +104,9 @@ int openFolder(int atFd, const char* name, dev_t parentDevice, dev_t* device, co
     ::close(fd);
     return -1;
   }
-  if (st.st_dev != parentDevice) {
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) == 0 && platform::isPseudoFileSystemType(static_cast<long>(fs.f_type))) {
-      ::close(fd);
-      return -1;
-    }
+  if (st.st_dev != parentDevice && isOnPseudoFileSystem(fd)) {
+    ::close(fd);
+    return -1;
   }
   *device = st.st_dev;
   return fd;
@@ -262,6 +264,10 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) == 0) device = st.st_dev;
+    if (fd >= 0 && isOnPseudoFileSystem(fd)) {  // a kernel pseudo file system as target: nothing to count
+      ::close(fd);
+      fd = -1;
+    }
   } else {
     fd = openFolder(AT_FDCWD, path.c_str(), job->parentDevice, &device, options, job->path.get());
   }

@@ -375,6 +375,21 @@ TEST(DiskScannerTree, KernelPseudoFileSystemsAreNotEntered) {
   EXPECT_FALSE(child(root, "pts"));
 }
 
+// A target that is itself a kernel pseudo file system weighs nothing (/proc/kcore alone would
+// report the size of the address space).
+TEST(DiskScannerTree, PseudoFileSystemTargetIsAnEmptyListing) {
+  QFile mounts("/proc/self/mounts");
+  if (!mounts.open(QIODevice::ReadOnly) || !mounts.readAll().contains(" /proc proc ")) {
+    GTEST_SKIP() << "no proc at /proc";
+  }
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, Path("/proc"), 1);
+  ASSERT_TRUE(root && root->children());
+  EXPECT_TRUE(root->children()->empty());
+  EXPECT_EQ(root->size(), 0);
+  EXPECT_EQ(root->fileCount(), 0);
+}
+
 TEST(DiskScannerStatus, LinesOfARunAndItsProgress) {
   FixtureTree tree;
   tree.fileOfSize("first.bin", 1000);
