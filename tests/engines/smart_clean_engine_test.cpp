@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 using platform::Path;
 using testing_support::FixtureTree;
@@ -254,5 +255,14 @@ TEST_F(SmartCleanEngineTest, ASecondCleanWhileCleaningIsIgnoredAndDestructionDur
   EXPECT_EQ(cleaningChanges, 1);
   EXPECT_EQ(engine_->statusMessage(), "Safely purging selected caches and residues to macOS Trash...");
   engine_.reset();  // the clean's junk step waits on the main thread; destruction must not hang
+  SUCCEED();
+}
+
+TEST_F(SmartCleanEngineTest, DestructionWhileTheJunkCleanWaitsOnTheMainThreadReturns) {
+  engine_->cleanAll();
+  // No events are served meanwhile, so the clean's worker is left in its blocking call onto this
+  // thread; the destructor must serve that call before it joins the worker.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  engine_.reset();
   SUCCEED();
 }
