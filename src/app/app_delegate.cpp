@@ -104,7 +104,7 @@ void AppDelegate::showAboutPanel() {
   QPushButton* ok = panel.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   QPushButton* contact = panel.addButton(QStringLiteral("Contact Support"), QMessageBox::ActionRole);
   panel.setDefaultButton(ok);
-  ui::emphasiseAlertTitle(panel);
+  ui::prepareAlertTexts(panel);
   panel.exec();
   if (panel.clickedButton() == contact) openSupportMail();
 }
@@ -121,7 +121,7 @@ void AppDelegate::showHelpPanel() {
   QPushButton* guides = panel.addButton(QStringLiteral("Visit Guides"), QMessageBox::ActionRole);
   panel.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
   panel.setDefaultButton(mail);
-  ui::emphasiseAlertTitle(panel);
+  ui::prepareAlertTexts(panel);
   panel.exec();
   if (panel.clickedButton() == mail)
     openSupportMail();

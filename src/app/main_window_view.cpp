@@ -203,10 +203,13 @@ void MainWindowView::requestCloudAccessAndScan(const QString& name, const platfo
                            QStringLiteral(" files.\n\nClick 'Grant Permission' to select your ") + name +
                            QStringLiteral(" folder and authorize access, or open System Settings."));
   alert.setWindowModality(Qt::ApplicationModal);
-  QPushButton* grant = alert.addButton(QStringLiteral("Grant Permission"), QMessageBox::AcceptRole);
-  alert.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  // One role for all three, so the button box keeps them in this order.
+  QPushButton* grant = alert.addButton(QStringLiteral("Grant Permission"), QMessageBox::ActionRole);
+  QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
   QPushButton* settings = alert.addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole);
-  ui::emphasiseAlertTitle(alert);
+  alert.setDefaultButton(grant);
+  alert.setEscapeButton(cancel);
+  ui::prepareAlertTexts(alert);
   alert.exec();
   if (alert.clickedButton() == grant) {
     const FolderPickerRequest request{directory, QStringLiteral("Grant Access"),

@@ -164,6 +164,8 @@ class ThemedSplitter : public QSplitter {
 
 class QMessageBox;
 namespace ui {
-// Draws an alert's message text bold, as the title above its informative text.
-void emphasiseAlertTitle(QMessageBox& alert);
+// Draws an alert's message text bold, as the title above its informative text, and shows the
+// informative text as plain text (QMessageBox takes text that looks like markup for rich text
+// there whatever its own text format).
+void prepareAlertTexts(QMessageBox& alert);
 }  // namespace ui

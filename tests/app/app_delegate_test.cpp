@@ -54,9 +54,9 @@ TEST(AppDelegate, AboutPanel) {
             "Version 1.0.0 (Native Apple Silicon & Intel)\n\nNext-Generation Storage Lucigram, 1-Click Smart Care, App "
             "Residue Cleaner, Duplicate Hunter & Live Telemetry.\n\nSupport: support@quivane.app\nWebsite: "
             "https://quivane.app\n\n100% Local & Privacy-First.");
-  seen.buttons.sort();
-  EXPECT_EQ(seen.buttons, (QStringList{"Contact Support", "OK"}));
+  EXPECT_EQ(seen.shownButtons, (QStringList{"OK", "Contact Support"}));
   EXPECT_EQ(seen.format, Qt::PlainText);
+  EXPECT_EQ(seen.informativeFormat, Qt::PlainText);
   EXPECT_TRUE(workspace->opened.empty());
 
   answerNextAlert("Contact Support", nullptr);
@@ -83,8 +83,8 @@ TEST(AppDelegate, HelpPanelButtons) {
     EXPECT_EQ(seen.informativeText,
               "Direct Email:\nsupport@quivane.app\n\nDocumentation & Guides:\nhttps://quivane.app/guides/\n\nWe "
               "typically respond within 24 hours.");
-    seen.buttons.sort();
-    EXPECT_EQ(seen.buttons, (QStringList{"Close", "Email Support", "Visit Guides"}));
+    EXPECT_EQ(seen.shownButtons, (QStringList{"Email Support", "Visit Guides", "Close"}));
+    EXPECT_EQ(seen.informativeFormat, Qt::PlainText);
     EXPECT_EQ(workspace->opened, c.opened) << c.button;
   }
 }

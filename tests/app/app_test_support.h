@@ -7,9 +7,11 @@
 #include "platform/workspace.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -117,7 +119,9 @@ struct AlertSeen {
   QString text;
   QString informativeText;
   QStringList buttons;  // in the order of the button box
+  QStringList shownButtons;  // left to right, as laid out on screen
   Qt::TextFormat format = Qt::AutoText;
+  Qt::TextFormat informativeFormat = Qt::AutoText;
 };
 
 inline void answerNextAlert(const QString& buttonText, AlertSeen* seen) {
@@ -130,6 +134,13 @@ inline void answerNextAlert(const QString& buttonText, AlertSeen* seen) {
       seen->informativeText = box->informativeText();
       seen->format = box->textFormat();
       for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+      QList<QAbstractButton*> shown = box->buttons();
+      std::sort(shown.begin(), shown.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+      });
+      for (QAbstractButton* button : shown) seen->shownButtons << button->text();
+      if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        seen->informativeFormat = informative->textFormat();
     }
     for (QAbstractButton* button : box->buttons())
       if (button->text() == buttonText) {

@@ -285,7 +285,9 @@ TEST(CloudAccess, UnreadableFolderAsksWithTheExactTexts) {
   EXPECT_EQ(seen.buttons.size(), 3);
   for (const char* button : {"Grant Permission", "Cancel", "Open System Settings"})
     EXPECT_TRUE(seen.buttons.contains(button)) << button;
+  EXPECT_EQ(seen.shownButtons, (QStringList{"Grant Permission", "Cancel", "Open System Settings"}));
   EXPECT_EQ(seen.format, Qt::PlainText);
+  EXPECT_EQ(seen.informativeFormat, Qt::PlainText);  // the name is a file name
   EXPECT_EQ(w.view.selectedTargetFolder(), home.root());
   EXPECT_TRUE(w.scripted.requests.empty());
   EXPECT_TRUE(w.scripted.workspace->opened.empty());
@@ -309,6 +311,19 @@ TEST(CloudAccess, UnreadableFolderAsksWithTheExactTexts) {
   w.view.requestCloudAccessAndScan("Dropbox", dropbox);
   EXPECT_EQ(w.view.selectedTargetFolder(), granted);
   EXPECT_TRUE(waitUntil([&] { return w.view.diskScanner()->rootItem()->url() == granted; }));
+}
+
+TEST(CloudAccess, EscapeInTheAccessAlertCancels) {
+  FixtureTree home;
+  const platform::Path dropbox = home.folder("Library/CloudStorage/Dropbox");
+  auto files = std::make_shared<RefusingFileManager>();
+  files->refused.insert(dropbox);
+  ShownWindow w(home, nullptr, files);
+  onNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  w.view.requestCloudAccessAndScan("Dropbox", dropbox);
+  EXPECT_EQ(w.view.selectedTargetFolder(), home.root());
+  EXPECT_TRUE(w.scripted.requests.empty());
+  EXPECT_TRUE(w.scripted.workspace->opened.empty());
 }
 
 TEST(CloudAccess, CustomFolderPicker) {
