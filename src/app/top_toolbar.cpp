@@ -66,7 +66,7 @@ QString TopToolbar::targetName(const platform::Path& folder) {
 TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window) {
   setObjectName("topToolbar");
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 10, 16, 11);
+  row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(12);
 
   folderButton_ = new ui::PillButton(QString(), this);
