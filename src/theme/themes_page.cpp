@@ -70,7 +70,9 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     : QAbstractButton(parent), theme_(theme), themeManager_(themeManager) {
   setText(ui::literalText(app_theme::rawValue(theme)));
   setCursor(Qt::PointingHandCursor);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   connect(this, &QAbstractButton::clicked, this, [this] {
     themeManager_->setCurrentThemeName(app_theme::rawValue(theme_));
   });
@@ -79,14 +81,17 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
 
 ThemeCardStyle ThemeCard::style() const { return themeCardStyle(theme_, themeManager_->current()); }
 
-QSize ThemeCard::sizeHint() const {
+int ThemeCard::heightForWidth(int width) const {
   const int nameHeight = QFontMetrics(nameFont()).height();
   const int lineHeight = QFontMetrics(descriptionFont()).height();
-  const int height = kPadding + kTopRow + kSpacing + nameHeight + 4 + 2 * lineHeight + kSpacing + kSwatchHeight + kPadding;
-  return {260, height};
+  const auto lines =
+      static_cast<int>(firstTwoLines(themeDescription(theme_), descriptionFont(), width - 2 * kPadding).size());
+  return kPadding + kTopRow + kSpacing + nameHeight + 4 + lines * lineHeight + kSpacing + kSwatchHeight + kPadding;
 }
 
-QSize ThemeCard::minimumSizeHint() const { return {10 + 2 * kPadding, sizeHint().height()}; }
+QSize ThemeCard::sizeHint() const { return {260, heightForWidth(260)}; }
+
+QSize ThemeCard::minimumSizeHint() const { return {10 + 2 * kPadding, heightForWidth(10 + 2 * kPadding)}; }
 
 void ThemeCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -164,7 +169,7 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, std::shared_ptr
     auto* card = new ThemeCard(theme, themeManager_, this);
     card->setObjectName(QStringLiteral("themeCard") + QString::number(index));
     cards_.push_back(card);
-    grid->addWidget(card, index / 2, index % 2);
+    grid->addWidget(card, index / 2, index % 2, Qt::AlignVCenter);
     ++index;
   }
   grid->setColumnStretch(0, 1);

@@ -39,6 +39,9 @@ class ThemeCard : public QAbstractButton {
   ThemeCardStyle style() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // As tall as its content: the description takes one or two lines at the card's width.
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -103,3 +103,17 @@ TEST_F(ThemesPage, DescriptionsAndTheTwoLineCut) {
   EXPECT_LE(QFontMetrics(font).horizontalAdvance(lines[1]), 120);
   EXPECT_EQ(firstTwoLines("short", font, 120), QStringList{"short"});
 }
+
+TEST_F(ThemesPage, CardsAreAsTallAsTheirContent) {
+  ThemeManager manager;
+  ThemeCard card(AppTheme::aurora, &manager);
+  const int lineHeight = QFontMetrics(ui::font(11)).height();
+  // One line of description when it fits, two when it wraps, never more.
+  EXPECT_EQ(card.heightForWidth(180) - card.heightForWidth(2000), lineHeight);
+  EXPECT_EQ(card.heightForWidth(60), card.heightForWidth(180));
+
+  ThemeSelectorView page(&manager);
+  page.resize(1200, 800);
+  page.show();
+  for (ThemeCard* shown : page.cards()) EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width()));
+}
