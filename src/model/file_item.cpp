@@ -125,27 +125,26 @@ FileItemPtr FileItem::make(platform::Path url, std::string name, bool isDirector
                                     std::move(children), parent);
 }
 
-FileItemPtr FileItem::makeAt(SharedPath path, std::string name, bool isDirectory, int64_t size,
-                             int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent) {
+FileItemPtr FileItem::makeCompact(SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
+                                  int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent) {
   // allocate_shared cannot reach the private constructor.
   struct Access : FileItem {
-    Access(SharedPath p, std::string n, bool d, int64_t s, int64_t c, FileCategory k,
+    Access(SharedPath p, bool u, std::string n, bool d, int64_t s, int64_t c, FileCategory k,
            const std::weak_ptr<FileItem>& up)
-        : FileItem(Compact{}, std::move(p), true, std::move(n), d, s, c, k, up) {}
+        : FileItem(Compact{}, std::move(p), u, std::move(n), d, s, c, k, up) {}
   };
-  return std::allocate_shared<Access>(NodeAllocator<Access>(), std::move(path), std::move(name), isDirectory, size,
-                                      fileCount, category, parent);
+  return std::allocate_shared<Access>(NodeAllocator<Access>(), std::move(base), baseIsUrl, std::move(name),
+                                      isDirectory, size, fileCount, category, parent);
+}
+
+FileItemPtr FileItem::makeAt(SharedPath path, std::string name, bool isDirectory, int64_t size,
+                             int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent) {
+  return makeCompact(std::move(path), true, std::move(name), isDirectory, size, fileCount, category, parent);
 }
 
 FileItemPtr FileItem::makeIn(SharedPath folder, std::string name, bool isDirectory, int64_t size,
                              int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent) {
-  struct Access : FileItem {
-    Access(SharedPath p, std::string n, bool d, int64_t s, int64_t c, FileCategory k,
-           const std::weak_ptr<FileItem>& up)
-        : FileItem(Compact{}, std::move(p), false, std::move(n), d, s, c, k, up) {}
-  };
-  return std::allocate_shared<Access>(NodeAllocator<Access>(), std::move(folder), std::move(name), isDirectory,
-                                      size, fileCount, category, parent);
+  return makeCompact(std::move(folder), false, std::move(name), isDirectory, size, fileCount, category, parent);
 }
 
 platform::Path FileItem::url() const {

@@ -74,6 +74,9 @@ class FileItem {
   struct Compact {};
   FileItem(Compact, SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
            int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
+  // The pooled allocation behind makeAt and makeIn.
+  static FileItemPtr makeCompact(SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
+                                 int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
 
   QUuid id_;
   SharedPath base_;  // the url itself (baseIsUrl_) or the folder that lists the node
