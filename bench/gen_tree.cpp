@@ -6,6 +6,7 @@
 //   gen_tree dups ROOT FILES
 //     FILES files of 1 to 4 MiB with real contents in a few folders; about a third are copies.
 // The same arguments give the same tree.
+#include "bench_random.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,16 +20,8 @@
 
 namespace {
 
-struct Random {
-  uint64_t state;
-  explicit Random(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint64_t next() {  // splitmix64
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
+struct Random : BenchRandom {
+  explicit Random(uint64_t seed) : BenchRandom(seed * 0x9E3779B97F4A7C15ull + 1) {}
 };
 
 int deepestLevel = 5;  // the root's subfolders are level 1

@@ -3,6 +3,7 @@
 //   storage_bench [CHILDREN]                 times for a synthetic folder (default 100000 children)
 //   storage_bench --render OUT_DIR [FOLDER]  PNGs of both renderings, the details panel and the
 //                                            breadcrumb, of FOLDER scanned (or a synthetic tree)
+#include "bench_random.h"
 #include "engines/disk_scanner.h"
 #include "model/item_selection.h"
 #include "theme/theme_manager.h"
@@ -28,17 +29,7 @@
 
 namespace {
 
-struct Random {
-  uint64_t state;
-  explicit Random(uint64_t seed) : state(seed) {}
-  uint64_t next() {  // splitmix64
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint64_t below(uint64_t n) { return n == 0 ? 0 : next() % n; }
-};
+using Random = BenchRandom;
 
 const char* const kExtensions[] = {".mp4", ".jpg", ".zip", ".pdf", ".mp3", ".swift", ".dat", ".app", ".log", ""};
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file_item.h"
 #include "app/shell_services.h"
 #include "engines/environment.h"
 #include "platform/file_manager.h"
@@ -21,6 +22,15 @@
 inline void initAppResources() { Q_INIT_RESOURCE(app); }
 
 namespace app_testing {
+
+// The child of folder listed under name, or null.
+inline FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
+  if (!folder || !folder->children()) return nullptr;
+  for (const FileItemPtr& child : *folder->children())
+    if (child->name() == name) return child;
+  return nullptr;
+}
+
 
 // Records what would be handed to the desktop.
 class RecordingWorkspace : public platform::Workspace {
@@ -58,23 +68,6 @@ class RefusingFileManager : public platform::PosixFileManager {
   }
 };
 
-// Moves items into a folder of the fixture, or refuses.
-class FolderTrash : public platform::Trash {
- public:
-  explicit FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
-  bool refuse = false;
-  int calls = 0;
-  bool trashItem(const platform::Path& path) override {
-    ++calls;
-    if (refuse) return false;
-    std::error_code error;
-    std::filesystem::rename(path, bin_ / (std::to_string(calls) + "-" + path.filename().string()), error);
-    return !error && !std::filesystem::exists(path);
-  }
-
- private:
-  platform::Path bin_;
-};
 
 // An environment on a fixture home with the given trash and file manager.
 inline Environment fixtureEnvironment(const platform::Path& home, std::shared_ptr<platform::Trash> trash = nullptr,

@@ -28,13 +28,6 @@ using testing_support::waitUntil;
 
 namespace {
 
-FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
-  if (!folder || !folder->children()) return nullptr;
-  for (const FileItemPtr& child : *folder->children())
-    if (child->name() == name) return child;
-  return nullptr;
-}
-
 // A window on a fixture home, shown so that its first scan runs, and waited on until it finishes.
 struct ShownWindow {
   explicit ShownWindow(FixtureTree& home, std::shared_ptr<platform::Trash> trash = nullptr,

@@ -13,16 +13,10 @@
 
 using namespace app_testing;
 using testing_support::FixtureTree;
+using testing_support::FolderTrash;
 using testing_support::waitUntil;
 
 namespace {
-
-FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
-  if (!folder || !folder->children()) return nullptr;
-  for (const FileItemPtr& child : *folder->children())
-    if (child->name() == name) return child;
-  return nullptr;
-}
 
 QString emptyStateText(TreemapSection* section) {
   auto* label = section->findChild<QLabel*>("emptyStateMessage");
@@ -246,7 +240,7 @@ TEST_F(TrashAction, AFailedMoveChangesNothing) {
   trash->refuse = true;
   w->view.setCurrentViewingItem(B);
   w->view.trashFileItem(B);
-  EXPECT_EQ(trash->calls, 1);
+  EXPECT_EQ(trash->calls.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(home.path("A/B")));
   EXPECT_EQ(w->view.currentViewingItem(), B);
   EXPECT_EQ(A->children()->size(), 2u);

@@ -21,6 +21,7 @@
 
 using platform::Path;
 using testing_support::FixtureTree;
+using testing_support::FolderTrash;
 using testing_support::waitUntil;
 
 namespace {
@@ -46,23 +47,6 @@ void setModificationTime(const Path& path, time_t seconds) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// Moves items into a folder, except the paths whose name holds "stuck".
-class FolderTrash : public platform::Trash {
- public:
-  explicit FolderTrash(Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
-  bool trashItem(const Path& path) override {
-    if (path.filename().string().find("stuck") != std::string::npos) return false;
-    std::lock_guard lock(mutex_);
-    std::error_code error;
-    std::filesystem::rename(path, bin_ / (std::to_string(++count_) + "-" + path.filename().string()), error);
-    return !error;
-  }
-
- private:
-  Path bin_;
-  std::mutex mutex_;
-  int count_ = 0;
-};
 
 // Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
 class StuckFileManager : public platform::PosixFileManager {
@@ -88,7 +72,9 @@ class DuplicateScannerTest : public ::testing::Test {
   DuplicateScannerTest() {
     env_ = Environment::withHome(tree_.path("home"));
     env_.fileManager = std::make_shared<StuckFileManager>();
-    env_.trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+    auto trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+    trash->refusePath = [](const Path& path) { return path.filename().string().find("stuck") != std::string::npos; };
+    env_.trash = trash;
     env_.scriptRunner = std::make_shared<InertScriptRunner>();
     scanner_ = std::make_unique<DuplicateScanner>(env_);
   }

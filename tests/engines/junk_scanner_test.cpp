@@ -19,6 +19,7 @@
 
 using platform::Path;
 using testing_support::FixtureTree;
+using testing_support::FolderTrash;
 using testing_support::waitUntil;
 
 namespace {
@@ -64,25 +65,6 @@ class FixtureFileManager : public platform::PosixFileManager {
   };
 };
 
-// Moves items into a folder of its own, or refuses; records what it was given.
-class FolderTrash : public platform::Trash {
- public:
-  explicit FolderTrash(Path bin) : bin_(std::move(bin)) {}
-  bool refuse = false;
-  bool trashItem(const Path& path) override {
-    std::lock_guard lock(mutex_);
-    calls.push_back(path);
-    if (refuse) return false;
-    std::error_code error;
-    std::filesystem::rename(path, bin_ / (std::to_string(calls.size()) + "-" + path.filename().string()), error);
-    return !error;
-  }
-  std::vector<Path> calls;
-
- private:
-  Path bin_;
-  std::mutex mutex_;
-};
 
 // Records scripts and runs nothing.
 class RecordingScriptRunner : public platform::ScriptRunner {

@@ -16,6 +16,7 @@
 
 using platform::Path;
 using testing_support::FixtureTree;
+using testing_support::FolderTrash;
 using testing_support::waitUntil;
 
 namespace {
@@ -88,21 +89,6 @@ class FixedStatistics : public platform::SystemStatistics {
   double systemUptime() const override { return 0; }
 };
 
-class FolderTrash : public platform::Trash {
- public:
-  explicit FolderTrash(Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
-  bool trashItem(const Path& path) override {
-    std::lock_guard lock(mutex_);
-    std::error_code error;
-    std::filesystem::rename(path, bin_ / (std::to_string(++count_) + "-" + path.filename().string()), error);
-    return !error;
-  }
-
- private:
-  Path bin_;
-  std::mutex mutex_;
-  int count_ = 0;
-};
 
 class SmartCleanEngineTest : public ::testing::Test {
  protected:

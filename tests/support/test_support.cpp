@@ -68,6 +68,17 @@ platform::Path FixtureTree::symlink(const std::string& target, const std::string
   return p;
 }
 
+FolderTrash::FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
+
+bool FolderTrash::trashItem(const platform::Path& path) {
+  std::lock_guard lock(mutex_);
+  calls.push_back(path);
+  if (refuse || (refusePath && refusePath(path))) return false;
+  std::error_code error;
+  std::filesystem::rename(path, bin_ / (std::to_string(calls.size()) + "-" + path.filename().string()), error);
+  return !error && !std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
 namespace {
 const char* kVars[4] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"};
 }

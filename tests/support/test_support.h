@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/path.h"
+#include "platform/trash.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -33,6 +36,22 @@ class FixtureTree {
  private:
   QTemporaryDir dir_;
   platform::Path root_;
+};
+
+// A Trash that moves items into a folder of the fixture (under numbered names), or refuses: always
+// when `refuse` is set, per path when `refusePath` says so. Records every path it was given.
+class FolderTrash : public platform::Trash {
+ public:
+  explicit FolderTrash(platform::Path bin);
+  bool trashItem(const platform::Path& path) override;
+
+  bool refuse = false;
+  std::function<bool(const platform::Path&)> refusePath;
+  std::vector<platform::Path> calls;
+
+ private:
+  platform::Path bin_;
+  std::mutex mutex_;
 };
 
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME into a fixture for the lifetime of
