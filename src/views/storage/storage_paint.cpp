@@ -117,7 +117,10 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
 QString elidedLine(const QString& text, const QFont& font, qreal width) {
   QString line = text;
   line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return QFontMetricsF(font).elidedText(line, Qt::ElideMiddle, std::max<qreal>(width, 0), Qt::TextSingleLine);
+  const QFontMetricsF metrics(font);
+  // A line that fits is kept whole; eliding to a very large width mangles the text.
+  if (metrics.horizontalAdvance(line) <= width) return line;
+  return metrics.elidedText(line, Qt::ElideMiddle, std::max<qreal>(width, 0), Qt::TextSingleLine);
 }
 
 }  // namespace storage_paint

@@ -1,3 +1,4 @@
+#include "app/ui_support.h"
 #include "storage_test_support.h"
 #include "test_support.h"
 #include "theme/theme_manager.h"
@@ -9,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QFontMetricsF>
+#include <cmath>
 
 using namespace storage_test;
 
@@ -61,6 +64,14 @@ TEST_F(Details, WithoutSelection) {
   // The selection being the viewed folder shows no card either.
   selection.setSelected(current);
   EXPECT_EQ(view->selectionCard(), nullptr);
+}
+
+TEST_F(Details, HeaderCardIsAsWideAsItsLines) {
+  QWidget* header = view->headerCard();
+  EXPECT_LT(header->width(), view->width() / 2 + 40);  // short lines give a narrow card
+  auto* size = header->findChild<SymbolTextLabel*>("folderSize");
+  const qreal text = QFontMetricsF(ui::font(12, QFont::DemiBold)).horizontalAdvance(size->text());
+  EXPECT_LE(size->sizeHint().width(), std::ceil(text) + 12 + 4 + 1);
 }
 
 TEST_F(Details, SelectedFileAndFolderCards) {
@@ -197,6 +208,24 @@ TEST(ItemRow, ShareTextAndBar) {
     EXPECT_DOUBLE_EQ(itemRowBarFill(200, itemRowShare(c.size, c.parentSize)), c.fill);
   }
   EXPECT_DOUBLE_EQ(itemRowShare(300, 100), 3.0);  // not clamped
+}
+
+TEST(ItemRow, TextThatFitsIsKeptWhole) {
+  struct Case {
+    const char* text;
+    qreal width;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"10 bytes", 1e9, "10 bytes"},
+      {"Home", 500, "Home"},
+      {"two\nlines", 1e9, "two lines"},
+      {"", 1e9, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(storage_paint::elidedLine(c.text, ui::font(12, QFont::DemiBold), c.width), c.shown);
+  }
 }
 
 TEST(ItemRow, LongNameStaysOnOneLineCutInTheMiddle) {
