@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -200,4 +201,51 @@ void SymbolTextLabel::paintEvent(QPaintEvent*) {
   const QRectF textRect(x, 0, width() - x, height());
   painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    storage_paint::elidedLine(text_, font_, textRect.width()));
+}
+
+WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
+                                   QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color), lineSpacing_(lineSpacing) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.setFont(font_);
+  layout.beginLayout();
+  qreal y = 0;
+  bool first = true;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    if (!first) y += lineSpacing_;
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    first = false;
+  }
+  layout.endLayout();
+  return y;
+}
+
+int WrappedTextLabel::heightForWidth(int width) const {
+  QTextLayout layout(text_);
+  return int(std::ceil(layOut(layout, width)));
+}
+
+QSize WrappedTextLabel::sizeHint() const {
+  const int width = std::min(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1, 320);
+  return {width, heightForWidth(width)};
+}
+
+QSize WrappedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+
+void WrappedTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(color_);
+  QTextLayout layout(text_);
+  layOut(layout, width());
+  layout.draw(&painter, QPointF(0, 0));
 }

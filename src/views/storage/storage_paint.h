@@ -72,3 +72,31 @@ class SymbolTextLabel : public QWidget {
   QColor textColor_;
   int spacing_ = 4;
 };
+
+// Plain text wrapped onto as many lines as it needs, with extra points between the lines.
+class WrappedTextLabel : public QWidget {
+  Q_OBJECT
+ public:
+  WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
+                   QWidget* parent = nullptr);
+
+  const QString& text() const { return text_; }
+  qreal lineSpacing() const { return lineSpacing_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Lays the text out at the width; returns its height.
+  qreal layOut(class QTextLayout& layout, qreal width) const;
+
+  QString text_;
+  QFont font_;
+  QColor color_;
+  qreal lineSpacing_;
+};

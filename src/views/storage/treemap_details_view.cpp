@@ -312,9 +312,8 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   auto* caption = textLine(QStringLiteral("questionmark.circle.fill"), localized("REMOVAL RATIONALE"), captionFont, secondary, box);
   caption->setSymbol(QStringLiteral("questionmark.circle.fill"), 9, badge);
   boxColumn->addWidget(caption);
-  auto* rationale = ui::label(item->removalRationale(), ui::font(10), withOpacity(Qt::white, 0.9), box);
+  auto* rationale = new WrappedTextLabel(item->removalRationale(), ui::font(10), withOpacity(Qt::white, 0.9), 2, box);
   rationale->setObjectName("rationaleText");
-  rationale->setWordWrap(true);
   boxColumn->addWidget(rationale);
   column->addWidget(box);
   return card;

@@ -19,6 +19,7 @@ namespace {
 
 QString labelText(QWidget* parent, const char* name) {
   if (auto* l = parent->findChild<SymbolTextLabel*>(name)) return l->text();
+  if (auto* l = parent->findChild<WrappedTextLabel*>(name)) return l->text();
   if (auto* l = parent->findChild<QLabel*>(name)) return l->text();
   ADD_FAILURE() << "no label " << name;
   return {};
@@ -208,6 +209,17 @@ TEST(ItemRow, ShareTextAndBar) {
     EXPECT_DOUBLE_EQ(itemRowBarFill(200, itemRowShare(c.size, c.parentSize)), c.fill);
   }
   EXPECT_DOUBLE_EQ(itemRowShare(300, 100), 3.0);  // not clamped
+}
+
+TEST(RationaleText, WrapsWithTwoPointsBetweenLines) {
+  WrappedTextLabel shortText("Safe.", ui::font(10), Qt::white, 2);
+  const int line = shortText.heightForWidth(400);
+  EXPECT_EQ(line, int(std::ceil(QFontMetricsF(ui::font(10)).height())));
+  WrappedTextLabel longText(QString("word ").repeated(60).trimmed(), ui::font(10), Qt::white, 2);
+  const int wrapped = longText.heightForWidth(120);
+  const double lines = double(wrapped + 2) / (line + 2);
+  EXPECT_GE(lines, 3);
+  EXPECT_NEAR(lines, std::round(lines), 0.05);  // every line but the first adds 2 points
 }
 
 TEST(ItemRow, TextThatFitsIsKeptWhole) {
