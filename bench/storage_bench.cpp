@@ -208,7 +208,11 @@ int runRender(const QString& outDir, const QString& folderPath) {
   auto noop = [](const FileItemPtr&) {};
 
   QWidget window;
-  window.setStyleSheet(QStringLiteral("background: #121216;"));
+  // The window's own background only: a style sheet would cascade into the views' labels.
+  QPalette background = window.palette();
+  background.setColor(QPalette::Window, QColor(0x12, 0x12, 0x16));
+  window.setPalette(background);
+  window.setAutoFillBackground(true);
   auto* column = new QVBoxLayout(&window);
   auto* crumb = new BreadcrumbView(&theme, viewed, noop, &window);
   column->addWidget(crumb);
