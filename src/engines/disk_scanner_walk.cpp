@@ -31,20 +31,6 @@ std::string joined(const std::string& folder, const char* name) {
 
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && text.substr(text.size() - 4) == ".app"; }
 
-// The file rule of the shared classifier, on a listed name.
-FileCategory categoryOfFileName(std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return FileCategory::other;
-  const std::string_view extension = name.substr(dot + 1);
-  char lower[16];
-  if (extension.size() > sizeof lower) return FileCategory::other;  // longer than any known extension
-  for (size_t i = 0; i < extension.size(); ++i) {
-    const char c = extension[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return file_category::fromLowercaseExtension(std::string_view(lower, extension.size()));
-}
-
 // Raw entries of an open folder, read with getdents64 into a per-thread buffer. Hidden names,
 // "." and ".." are passed over.
 class Listing {
@@ -303,7 +289,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
       }
     }
     if (!isFolder) {
-      scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, categoryOfFileName(name), self));
+      scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, file_category::fromFileName(name), self));
       progress.add(size, scratch.back().get());
       continue;
     }
@@ -317,7 +303,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
       Totals totals;
       if (childFd >= 0) totals = walkOpenFolder(childFd, childDevice, childPath, options, ctx->cancelled);
       scratch.push_back(isBundle ? FileItem::makeIn(job->path, name, false, totals.bytes, 1,
-                                                    categoryOfFileName(nameView), self)
+                                                    file_category::fromFileName(nameView), self)
                                  : FileItem::makeIn(job->path, name, true, totals.bytes, totals.files,
                                                     FileCategory::other, self));
       progress.add(totals.bytes, scratch.back().get());

@@ -69,15 +69,6 @@ std::string_view trimmedPath(std::string_view path) {
   return path;
 }
 
-std::string_view extensionOf(std::string_view path) {
-  path = trimmedPath(path);
-  const size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
-  return name.substr(dot + 1);
-}
-
 FileCategory fromLowercaseExtension(std::string_view extension) {
   if (extension.empty() || extension.size() > kLongestExtension) return FileCategory::other;
   switch (pack(extension)) {
@@ -132,14 +123,16 @@ FileCategory folderCategory(std::string_view path) {
 
 // The file rule runs once per scanned file: no allocation, the extension is lower-cased into a
 // small stack buffer. A NUL byte cannot occur in a path, so packing cannot collide.
-FileCategory from(const platform::Path& url, bool isDirectory) {
-  const std::string& path = url.native();
-  if (isDirectory) return folderCategory(path);
-  const std::string_view extension = extensionOf(path);
+FileCategory fromFileName(std::string_view pathOrName) {
+  const std::string_view extension = platform::extensionOf(pathOrName);
   if (extension.empty() || extension.size() > kLongestExtension) return FileCategory::other;
   char buffer[kLongestExtension];
   for (size_t i = 0; i < extension.size(); ++i) buffer[i] = lowerAscii(extension[i]);
   return fromLowercaseExtension(std::string_view(buffer, extension.size()));
+}
+
+FileCategory from(const platform::Path& url, bool isDirectory) {
+  return isDirectory ? folderCategory(url.native()) : fromFileName(url.native());
 }
 
 }  // namespace file_category

@@ -35,13 +35,11 @@ QColor color(FileCategory category);
 FileCategory from(const platform::Path& url, bool isDirectory);
 // The file rule alone, from a lower-cased extension (bytes).
 FileCategory fromLowercaseExtension(std::string_view extension);
+// The file rule on a path or a bare name, without allocating.
+FileCategory fromFileName(std::string_view pathOrName);
 
 // The path without trailing slashes ("/" stays "/"), as a view into `path`.
 std::string_view trimmedPath(std::string_view path);
-// The extension of the last component, as a view into `path`: the text after its last dot; empty
-// when there is none, when the dot ends the name, or when the only dot leads it (".profile").
-// Same rule as platform::pathExtension, without allocating.
-std::string_view extensionOf(std::string_view path);
 // The trimmed path with ASCII letters lower-cased: the text that the path rules test. Every marker
 // of those rules is ASCII, so other bytes are kept as they are.
 std::string lowercasedPath(std::string_view path);

@@ -24,7 +24,7 @@ bool startsWithAny(const std::string& text, std::initializer_list<std::string_vi
 // A disk image or installer package inside a Downloads folder.
 bool isDownloadedInstaller(const std::string& lowerPath) {
   if (lowerPath.find("/downloads/") == std::string::npos) return false;
-  const std::string_view extension = file_category::extensionOf(lowerPath);
+  const std::string_view extension = platform::extensionOf(lowerPath);
   return extension == "dmg" || extension == "pkg" || extension == "iso";
 }
 

@@ -19,12 +19,14 @@ std::string lastComponent(const Path& path) {
   return s.substr(begin, end + 1 - begin);
 }
 
-// A leading dot starts a hidden name, not an extension (".profile" has none); a trailing dot
-// gives none either.
-std::string pathExtension(const Path& path) {
-  const std::string name = lastComponent(path);
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name == "/") return {};
+std::string pathExtension(const Path& path) { return std::string(extensionOf(path.native())); }
+
+std::string_view extensionOf(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
   return name.substr(dot + 1);
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -19,5 +20,9 @@ Path pathFromQString(const QString& text);
 // The last path component and its extension (text after the last dot, empty when none), as bytes.
 std::string lastComponent(const Path& path);
 std::string pathExtension(const Path& path);
+// The same extension rule without allocating, as a view into `path`: the text after the last dot
+// of the last component (trailing slashes ignored); empty when there is none, when the dot ends
+// the name, or when the only dot leads it (".profile").
+std::string_view extensionOf(std::string_view path);
 
 }  // namespace platform
