@@ -1,7 +1,11 @@
 #include "app/app_delegate.h"
 
 #include "app/contact_settings.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "platform/workspace.h"
 
 #include <QAction>

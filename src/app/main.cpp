@@ -1,5 +1,9 @@
 #include "app/quivane_app.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,10 +1,15 @@
 #include "app/main_window_view.h"
 
+#include "app/contact_settings.h"
 #include "app/sidebar.h"
 #include "app/top_toolbar.h"
 #include "app/tree_edit.h"
 #include "app/treemap_section.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "engines/app_scanner.h"
 #include "engines/disk_scanner.h"
 #include "engines/duplicate_scanner.h"
@@ -12,7 +17,7 @@
 #include "engines/smart_clean_engine.h"
 #include "engines/system_monitor.h"
 #include "theme/theme_manager.h"
-#include "theme/themes_page.h"
+#include "views/settings/themes_page.h"
 #include "views/care/junk_cleaner_view.h"
 #include "views/care/smart_clean_dashboard_view.h"
 #include "views/duplicates/duplicate_finder_view.h"
@@ -24,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -56,8 +62,13 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   junkScanner_ = std::make_unique<JunkScanner>(environment_);
   systemMonitor_ = std::make_unique<SystemMonitor>(environment_);
   duplicateScanner_ = std::make_unique<DuplicateScanner>(environment_);
-  selectedItem_ = new ItemSelection(this);
-  selectedTargetFolder_ = environment_.homeDirectory;
+  storage_ = new StorageState(diskScanner_.get(), environment_, this);
+  connect(storage_, &StorageState::targetFolderChanged, this, [this] {
+    if (auto* search = qobject_cast<SmartSearchView*>(page_.data())) search->setTargetFolder(selectedTargetFolder());
+    emit selectedTargetFolderChanged();
+  });
+  connect(storage_, &StorageState::viewedItemChanged, this, &MainWindowView::currentViewingItemChanged);
+  connect(storage_, &StorageState::visualizerModeChanged, this, &MainWindowView::visualizerModeChanged);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +86,9 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   detailLayout_ = new QVBoxLayout(detail_);
   detailLayout_->setContentsMargins(0, 0, 0, 0);
   detailLayout_->setSpacing(0);
-  toolbar_ = new TopToolbar(this);
+  toolbar_ = new TopToolbar(storage_, themeManager_.get(), detail_);
+  connect(toolbar_, &TopToolbar::customFolderRequested, this, &MainWindowView::chooseCustomFolder);
+  connect(toolbar_, &TopToolbar::cloudFolderRequested, this, &MainWindowView::requestCloudAccessAndScan);
   detailLayout_->addWidget(toolbar_);
   split_->addWidget(detail_);
   split_->setStretchFactor(0, 0);
@@ -85,16 +98,6 @@ MainWindowView::MainWindowView(Environment environment, ShellServices services, 
   ui::onThemeChange(themeManager_.get(), this, [this] {
     update();
     detail_->update();
-    if (selectedSection_ == NavigationSection::treemap) refreshStoragePage();
-  });
-
-  connect(diskScanner_.get(), &DiskScanner::rootItemChanged, this, &MainWindowView::rootItemChanged);
-  connect(diskScanner_.get(), &DiskScanner::isScanningChanged, this, [this] {
-    if (selectedSection_ == NavigationSection::treemap && !diskScanner_->rootItem()) refreshStoragePage();
-  });
-  connect(diskScanner_.get(), &DiskScanner::progressTextChanged, this, [this] {
-    auto* section = qobject_cast<TreemapSection*>(page_.data());
-    if (section && section->emptyState()) refreshStoragePage();
   });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &MainWindowView::handleApplicationStateChanged);
 
@@ -115,7 +118,7 @@ MainWindowView::~MainWindowView() {
 
 void MainWindowView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  firstAppearance();
+  if (!event->spontaneous()) firstAppearance();  // un-minimising is no appearance
 }
 
 void MainWindowView::paintEvent(QPaintEvent*) {
@@ -128,15 +131,7 @@ void MainWindowView::firstAppearance() {
     smartCleanEngine_ = std::make_unique<SmartCleanEngine>(junkScanner_.get(), appScanner_.get(), systemMonitor_.get());
     if (selectedSection_ == NavigationSection::smartClean) rebuildPage();
   }
-  if (!diskScanner_->rootItem() && !diskScanner_->isScanning()) diskScanner_->scan(selectedTargetFolder_, 4);
-}
-
-void MainWindowView::rootItemChanged() {
-  const FileItemPtr root = diskScanner_->rootItem();
-  const bool same = root == lastRoot_;
-  lastRoot_ = root;
-  if (same) return;
-  setCurrentViewingItem(root);
+  if (!diskScanner_->rootItem() && !diskScanner_->isScanning()) storage_->rescan();
 }
 
 void MainWindowView::setSelectedSection(NavigationSection section) {
@@ -157,36 +152,6 @@ void MainWindowView::handleApplicationStateChanged(Qt::ApplicationState state) {
   } else {
     systemMonitor_->stopMonitoring();
   }
-}
-
-void MainWindowView::setCurrentViewingItem(FileItemPtr item) {
-  currentViewingItem_ = std::move(item);
-  emit currentViewingItemChanged();
-  if (selectedSection_ == NavigationSection::treemap) refreshStoragePage();
-}
-
-void MainWindowView::setVisualizerMode(StorageVisualizerMode mode) {
-  if (mode == visualizerMode_) return;
-  visualizerMode_ = mode;
-  emit visualizerModeChanged();
-  if (auto* section = qobject_cast<TreemapSection*>(page_.data())) section->refresh(true);
-}
-
-void MainWindowView::setSelectedTargetFolder(const platform::Path& folder) {
-  selectedTargetFolder_ = folder;
-  if (auto* search = qobject_cast<SmartSearchView*>(page_.data())) search->setTargetFolder(folder);
-  emit selectedTargetFolderChanged();
-}
-
-void MainWindowView::requestScan(const platform::Path& folder) {
-  setSelectedTargetFolder(folder);
-  diskScanner_->scan(folder, 4);
-}
-
-void MainWindowView::rescan() { diskScanner_->scan(selectedTargetFolder_, 4); }
-
-std::vector<CloudItem> MainWindowView::cloudStorageItems() const {
-  return ::cloudStorageItems(environment_.homeDirectory, environment_.files());
 }
 
 void MainWindowView::requestCloudAccessAndScan(const QString& name, const platform::Path& directory) {
@@ -226,16 +191,6 @@ void MainWindowView::chooseCustomFolder() {
   if (const auto chosen = services_.pickFolder(this, request)) requestScan(*chosen);
 }
 
-void MainWindowView::trashFileItem(const FileItemPtr& item) {
-  if (!item || !environment_.trash->trashItem(item->url())) return;
-  tree_edit::detachFromTree(item);
-  const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(currentViewingItem_, item, diskScanner_->rootItem());
-  if (viewed != currentViewingItem_)
-    setCurrentViewingItem(viewed);
-  else if (selectedSection_ == NavigationSection::treemap)
-    refreshStoragePage();  // the views take the patched children
-}
-
 QWidget* MainWindowView::makePage(NavigationSection section) {
   ThemeManager* theme = themeManager_.get();
   switch (section) {
@@ -252,8 +207,11 @@ QWidget* MainWindowView::makePage(NavigationSection section) {
         return holder;
       }
       return new SmartCleanDashboardView(smartCleanEngine_.get(), theme, detail_);
-    case NavigationSection::treemap:
-      return new TreemapSection(this);
+    case NavigationSection::treemap: {
+      auto* section = new TreemapSection(storage_, theme, detail_);
+      connect(section, &TreemapSection::chooseFolderRequested, this, &MainWindowView::chooseCustomFolder);
+      return section;
+    }
     case NavigationSection::duplicates:
       return new DuplicateFinderView(duplicateScanner_.get(), theme, detail_);
     case NavigationSection::uninstaller:
@@ -261,18 +219,30 @@ QWidget* MainWindowView::makePage(NavigationSection section) {
     case NavigationSection::junk:
       return new JunkCleanerView(junkScanner_.get(), theme, detail_);
     case NavigationSection::search:
-      return new SmartSearchView(theme, selectedTargetFolder_, detail_);
+      return new SmartSearchView(theme, selectedTargetFolder(), environment_, detail_);
     case NavigationSection::monitor:
       return new SystemMonitorView(systemMonitor_.get(), theme, detail_);
     case NavigationSection::settings:
-      return new ThemeSelectorView(theme, services_.workspace, detail_);
+      return new ThemeSelectorView(theme, contact::supportContact(), services_.workspace, detail_);
   }
   return new QWidget(detail_);
+}
+
+void MainWindowView::detachFromEngines(QWidget* page) {
+  const QObject* sources[] = {themeManager_.get(), diskScanner_.get(),    appScanner_.get(),
+                              junkScanner_.get(),  systemMonitor_.get(),  duplicateScanner_.get(),
+                              smartCleanEngine_.get(), storage_,          storage_->selection()};
+  QList<QObject*> receivers = page->findChildren<QObject*>();
+  receivers.prepend(page);
+  for (const QObject* source : sources)
+    if (source)
+      for (QObject* receiver : receivers) QObject::disconnect(source, nullptr, receiver, nullptr);
 }
 
 void MainWindowView::rebuildPage() {
   QWidget* old = page_;
   if (old) {
+    detachFromEngines(old);
     old->hide();
     detailLayout_->removeWidget(old);
     old->deleteLater();
@@ -281,8 +251,4 @@ void MainWindowView::rebuildPage() {
   page_->setParent(detail_);
   detailLayout_->addWidget(page_, 1);
   page_->show();
-}
-
-void MainWindowView::refreshStoragePage() {
-  if (auto* section = qobject_cast<TreemapSection*>(page_.data())) section->refresh();
 }

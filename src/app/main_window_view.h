@@ -3,6 +3,7 @@
 #include "app/cloud_storage.h"
 #include "app/navigation.h"
 #include "app/shell_services.h"
+#include "app/storage_state.h"
 #include "engines/environment.h"
 #include "model/file_item.h"
 #include "model/item_selection.h"
@@ -46,25 +47,27 @@ class MainWindowView : public QWidget {
 
   NavigationSection selectedSection() const { return selectedSection_; }
   void setSelectedSection(NavigationSection section);
-  const FileItemPtr& currentViewingItem() const { return currentViewingItem_; }
-  void setCurrentViewingItem(FileItemPtr item);
-  ItemSelection* selectedItem() const { return selectedItem_; }
-  const platform::Path& selectedTargetFolder() const { return selectedTargetFolder_; }
-  StorageVisualizerMode visualizerMode() const { return visualizerMode_; }
-  void setVisualizerMode(StorageVisualizerMode mode);
+  // The storage section's state; the operations below forward to it.
+  StorageState* storageState() const { return storage_; }
+  const FileItemPtr& currentViewingItem() const { return storage_->viewedItem(); }
+  void setCurrentViewingItem(FileItemPtr item) { storage_->setViewedItem(std::move(item)); }
+  ItemSelection* selectedItem() const { return storage_->selection(); }
+  const platform::Path& selectedTargetFolder() const { return storage_->targetFolder(); }
+  StorageVisualizerMode visualizerMode() const { return storage_->visualizerMode(); }
+  void setVisualizerMode(StorageVisualizerMode mode) { storage_->setVisualizerMode(mode); }
 
   // A scan request: the folder becomes the target, then the disk scanner scans it with depth 4.
-  void requestScan(const platform::Path& folder);
+  void requestScan(const platform::Path& folder) { storage_->scan(folder); }
   // "Rescan": the current target, unchanged.
-  void rescan();
+  void rescan() { storage_->rescan(); }
   // The cloud folders of the folder menu, read from the file system on each call.
-  std::vector<CloudItem> cloudStorageItems() const;
+  std::vector<CloudItem> cloudStorageItems() const { return storage_->cloudStorageItems(); }
   // Scans a readable cloud folder, else asks for access.
   void requestCloudAccessAndScan(const QString& name, const platform::Path& directory);
   // Shows the folder picker and scans the chosen folder.
   void chooseCustomFolder();
   // Moves the node to the system Trash and, on success, takes it out of the tree.
-  void trashFileItem(const FileItemPtr& item);
+  void trashFileItem(const FileItemPtr& item) { storage_->trash(item); }
 
   // Telemetry follows the application state: stopped when inactive, restarted on the telemetry section.
   void handleApplicationStateChanged(Qt::ApplicationState state);
@@ -85,15 +88,13 @@ class MainWindowView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void setSelectedTargetFolder(const platform::Path& folder);
   void firstAppearance();
-  void rootItemChanged();
-  // Replaces the page below the toolbar (the old one is hidden at once and deleted later, since the
-  // request may come from inside it).
+  // Replaces the page below the toolbar (the old one is hidden at once, cut off from the engines and
+  // deleted later, since the request may come from inside it).
   void rebuildPage();
-  // The storage section follows the window's state (when it is the page shown).
-  void refreshStoragePage();
   QWidget* makePage(NavigationSection section);
+  // Ends every connection from the engines, the theme manager and the storage state to the page.
+  void detachFromEngines(QWidget* page);
 
   Environment environment_;
   ShellServices services_;
@@ -106,12 +107,9 @@ class MainWindowView : public QWidget {
   std::unique_ptr<DuplicateScanner> duplicateScanner_;
   std::unique_ptr<SmartCleanEngine> smartCleanEngine_;
 
+  StorageState* storage_ = nullptr;
+
   NavigationSection selectedSection_ = NavigationSection::smartClean;
-  FileItemPtr currentViewingItem_;
-  ItemSelection* selectedItem_ = nullptr;
-  platform::Path selectedTargetFolder_;
-  StorageVisualizerMode visualizerMode_ = StorageVisualizerMode::colorRings;
-  FileItemPtr lastRoot_;
 
   QSplitter* split_ = nullptr;
   SidebarView* sidebar_ = nullptr;

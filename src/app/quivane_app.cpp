@@ -4,7 +4,11 @@
 #include "app/contact_settings.h"
 #include "app/main_window_view.h"
 #include "app/sidebar.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 
 #include <QAction>
 #include <QMenuBar>

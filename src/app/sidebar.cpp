@@ -1,6 +1,10 @@
 #include "app/sidebar.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "engines/system_monitor.h"
 
 #include <QApplication>

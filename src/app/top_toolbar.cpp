@@ -1,14 +1,17 @@
 #include "app/top_toolbar.h"
 
-#include "app/main_window_view.h"
-#include "app/ui_support.h"
+#include "app/storage_state.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "engines/disk_scanner.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 
 namespace {
 
@@ -28,42 +31,13 @@ const FixedTarget kFixedTargets[] = {
 
 }  // namespace
 
-Spinner::Spinner(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
-
-void Spinner::showEvent(QShowEvent*) {
-  if (!timer_) timer_ = startTimer(50);
-}
-
-void Spinner::hideEvent(QHideEvent*) {
-  if (timer_) killTimer(timer_);
-  timer_ = 0;
-}
-
-void Spinner::timerEvent(QTimerEvent*) {
-  angle_ = (angle_ + 30) % 360;
-  update();
-}
-
-void Spinner::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF centre = QRectF(rect()).center();
-  for (int i = 0; i < 12; ++i) {
-    painter.save();
-    painter.translate(centre);
-    painter.rotate(angle_ + i * 30);
-    painter.setPen(QPen(ui::withAlpha(QColor(Qt::white), 0.15 + 0.85 * i / 11.0), 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(0, -3.5), QPointF(0, -6));
-    painter.restore();
-  }
-}
-
 QString TopToolbar::targetName(const platform::Path& folder) {
   const std::string last = platform::lastComponent(folder);
   return last.empty() ? platform::displayPath(folder) : platform::displayName(last);
 }
 
-TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window) {
+TopToolbar::TopToolbar(StorageState* state, ThemeManager* themeManager, QWidget* parent)
+    : QWidget(parent), state_(state), themeManager_(themeManager) {
   setObjectName("topToolbar");
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 10, 16, 10);
@@ -86,7 +60,7 @@ TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window
   auto* progress = new QHBoxLayout(progressRow_);
   progress->setContentsMargins(0, 0, 0, 0);
   progress->setSpacing(8);
-  progress->addWidget(new Spinner(progressRow_));
+  progress->addWidget(new ui::Spinner(progressRow_));
   progress_ = ui::label({}, ui::font(11), ui::secondaryTextColor(), progressRow_);
   progress_->setObjectName("progressText");
   progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -97,7 +71,7 @@ TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window
   cancel_ = new ui::TextButton(QStringLiteral("Cancel"), false, this);
   cancel_->setObjectName("cancelButton");
   cancel_->setPointSize(11);
-  connect(cancel_, &QAbstractButton::clicked, this, [this] { window_->diskScanner()->cancel(); });
+  connect(cancel_, &QAbstractButton::clicked, this, [this] { state_->diskScanner()->cancel(); });
   row->addWidget(cancel_);
 
   rescan_ = new ui::PillButton(QStringLiteral("Rescan"), this);
@@ -105,22 +79,22 @@ TopToolbar::TopToolbar(MainWindowView* window) : QWidget(window), window_(window
   rescan_->setSymbol("arrow.clockwise", 12);
   rescan_->setTextFont(ui::font(12, QFont::Medium));
   rescan_->setPadding(12, 6);
-  connect(rescan_, &QAbstractButton::clicked, this, [this] { window_->rescan(); });
+  connect(rescan_, &QAbstractButton::clicked, this, [this] { state_->rescan(); });
   row->addWidget(rescan_);
 
-  DiskScanner* scanner = window_->diskScanner();
+  DiskScanner* scanner = state_->diskScanner();
   connect(scanner, &DiskScanner::isScanningChanged, this, &TopToolbar::refresh);
   connect(scanner, &DiskScanner::progressTextChanged, this, &TopToolbar::refresh);
-  connect(window_, &MainWindowView::selectedTargetFolderChanged, this, &TopToolbar::refresh);
-  ui::onThemeChange(window_->themeManager(), this, [this] { recolour(); });
+  connect(state_, &StorageState::targetFolderChanged, this, &TopToolbar::refresh);
+  ui::onThemeChange(themeManager_, this, [this] { recolour(); });
   recolour();
   refresh();
 }
 
 void TopToolbar::refresh() {
-  const DiskScanner* scanner = window_->diskScanner();
+  const DiskScanner* scanner = state_->diskScanner();
   const bool scanning = scanner->isScanning();
-  folderButton_->setText(ui::literalText(targetName(window_->selectedTargetFolder())));
+  folderButton_->setText(ui::literalText(targetName(state_->targetFolder())));
   folderButton_->updateGeometry();
   progressRow_->setVisible(scanning);
   progress_->setText(scanner->progressText());
@@ -129,7 +103,7 @@ void TopToolbar::refresh() {
 }
 
 void TopToolbar::recolour() {
-  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
   const QColor pillFill = ui::withAlpha(QColor(Qt::white), 0.06);
   folderButton_->setColors(Qt::white, pillFill, colors.border);
   folderButton_->setSymbolColor(colors.accent);
@@ -139,7 +113,7 @@ void TopToolbar::recolour() {
 
 void TopToolbar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
   painter.fillRect(rect(), colors.cardBackground);
   painter.fillRect(QRect(0, height() - 1, width(), 1), colors.border);
 }
@@ -147,21 +121,21 @@ void TopToolbar::paintEvent(QPaintEvent*) {
 QMenu* TopToolbar::buildFolderMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName("folderMenu");
-  const platform::Path home = window_->environment().homeDirectory;
+  const platform::Path home = state_->environment().homeDirectory;
   for (const FixedTarget& target : kFixedTargets) {
     const platform::Path folder = target.folder(home);
-    menu->addAction(ui::literalText(QString::fromUtf8(target.title)), this, [this, folder] { window_->requestScan(folder); });
+    menu->addAction(ui::literalText(QString::fromUtf8(target.title)), this, [this, folder] { state_->scan(folder); });
   }
   menu->addSeparator();
   const qreal dpr = devicePixelRatioF();
-  for (const CloudItem& item : window_->cloudStorageItems()) {
+  for (const CloudItem& item : state_->cloudStorageItems()) {
     QAction* action = menu->addAction(ui::literalText(item.name), this, [this, item] {
-      window_->requestCloudAccessAndScan(item.name, item.url);
+      emit cloudFolderRequested(item.name, item.url);
     });
     action->setIcon(QIcon(ui::symbolPixmap(item.icon, 14, Qt::white, dpr)));
     action->setData(item.icon);
   }
   menu->addSeparator();
-  menu->addAction(QStringLiteral("Choose Custom Folder..."), this, [this] { window_->chooseCustomFolder(); });
+  menu->addAction(QStringLiteral("Choose Custom Folder..."), this, [this] { emit customFolderRequested(); });
   return menu;
 }

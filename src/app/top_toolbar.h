@@ -2,9 +2,12 @@
 
 #include "platform/path.h"
 
+#include <QString>
+
 #include <QWidget>
 
-class MainWindowView;
+class StorageState;
+class ThemeManager;
 class QLabel;
 class QMenu;
 namespace ui {
@@ -12,29 +15,12 @@ class PillButton;
 class TextButton;
 }
 
-// A small indeterminate spinner.
-class Spinner : public QWidget {
-  Q_OBJECT
- public:
-  explicit Spinner(QWidget* parent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
-
- private:
-  int angle_ = 0;
-  int timer_ = 0;
-};
-
 // The bar above every section: the folder menu with the scan target, the scan's progress and
 // "Cancel" while scanning, else "Rescan".
 class TopToolbar : public QWidget {
   Q_OBJECT
  public:
-  explicit TopToolbar(MainWindowView* window);
+  TopToolbar(StorageState* state, ThemeManager* themeManager, QWidget* parent = nullptr);
 
   // The folder menu's items, built anew (the cloud folders are read each time).
   QMenu* buildFolderMenu(QWidget* parent);
@@ -46,6 +32,11 @@ class TopToolbar : public QWidget {
   ui::PillButton* rescanButton() const { return rescan_; }
   QLabel* progressLabel() const { return progress_; }
 
+ signals:
+  // The folder menu's "Choose Custom Folder..." and its cloud entries (the window asks for access).
+  void customFolderRequested();
+  void cloudFolderRequested(const QString& name, const platform::Path& directory);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
@@ -53,7 +44,8 @@ class TopToolbar : public QWidget {
   void refresh();
   void recolour();
 
-  MainWindowView* window_;
+  StorageState* state_;
+  ThemeManager* themeManager_;
   ui::PillButton* folderButton_;
   QWidget* progressRow_;
   QLabel* progress_;

@@ -1,9 +1,16 @@
 #include "app/treemap_section.h"
 
-#include "app/main_window_view.h"
-#include "app/storage_views.h"
-#include "app/ui_support.h"
+#include "app/storage_state.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "engines/disk_scanner.h"
+#include "views/storage/breadcrumb_view.h"
+#include "views/storage/color_rings_canvas_view.h"
+#include "views/storage/treemap_canvas_view.h"
+#include "views/storage/treemap_details_view.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -38,12 +45,25 @@ QString TreemapSection::emptyStateMessage(const QString& progressText) {
   return progressText.isEmpty() ? defaultPrivacyText() : progressText;
 }
 
-TreemapSection::TreemapSection(MainWindowView* window, bool fadeIn) : QWidget(window), window_(window) {
+TreemapSection::TreemapSection(StorageState* state, ThemeManager* themeManager, QWidget* parent)
+    : QWidget(parent), state_(state), themeManager_(themeManager) {
   setObjectName("treemapSection");
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  refresh(fadeIn);
+  refresh();
+
+  DiskScanner* scanner = state_->diskScanner();
+  connect(state_, &StorageState::viewedItemChanged, this, [this] { refresh(); });
+  connect(state_, &StorageState::treeEdited, this, [this] { refresh(); });
+  connect(state_, &StorageState::visualizerModeChanged, this, [this] { refresh(true); });
+  connect(scanner, &DiskScanner::isScanningChanged, this, [this, scanner] {
+    if (!scanner->rootItem()) refresh();
+  });
+  connect(scanner, &DiskScanner::progressTextChanged, this, [this] {
+    if (emptyState_) refresh();
+  });
+  ui::onThemeChange(themeManager_, this, [this] { refresh(); });
 }
 
 void TreemapSection::clear() {
@@ -64,14 +84,14 @@ void TreemapSection::clear() {
 }
 
 bool TreemapSection::updateInPlace() {
-  const FileItemPtr viewed = window_->currentViewingItem();
-  if (!split_ || !viewed || !builtWithFolder_ || builtMode_ != window_->visualizerMode()) return false;
+  const FileItemPtr viewed = state_->viewedItem();
+  if (!split_ || !viewed || !builtWithFolder_ || builtMode_ != state_->visualizerMode()) return false;
   const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
-  if (auto* rings = qobject_cast<storage_views::ColorRings*>(visualizer_))
+  if (auto* rings = qobject_cast<ColorRingsCanvasView*>(visualizer_))
     rings->setCurrentFolder(viewed, items);
-  else if (auto* treemap = qobject_cast<storage_views::Treemap*>(visualizer_))
+  else if (auto* treemap = qobject_cast<TreemapCanvasView*>(visualizer_))
     treemap->setItems(items);
-  if (auto* details = qobject_cast<storage_views::Details*>(details_)) details->setCurrentFolder(viewed);
+  if (auto* details = qobject_cast<TreemapDetailsView*>(details_)) details->setCurrentFolder(viewed);
   // The header is small and shows the folder's chain and the mode: built anew.
   QWidget* oldHeader = header_;
   header_ = buildHeader();
@@ -86,11 +106,11 @@ bool TreemapSection::updateInPlace() {
 }
 
 void TreemapSection::refresh(bool fadeIn) {
-  const DiskScanner* scanner = window_->diskScanner();
+  const DiskScanner* scanner = state_->diskScanner();
   if (!scanner->rootItem() && !scanner->isScanning()) {
     if (emptyState_) {  // new text or colours for the state already shown
       emptyMessage_->setText(emptyStateMessage(scanner->progressText()));
-      chooseButton_->setTint(ui::currentColors(window_->themeManager()).accent);
+      chooseButton_->setTint(ui::currentColors(themeManager_).accent);
       return;
     }
     clear();
@@ -100,14 +120,14 @@ void TreemapSection::refresh(bool fadeIn) {
   }
   if (updateInPlace()) return;
   clear();
-  if (window_->currentViewingItem()) {
+  if (state_->viewedItem()) {
     header_ = buildHeader();
     column_->addWidget(header_);
   }
   split_ = buildSplit(fadeIn);
   column_->addWidget(split_, 1);
-  builtWithFolder_ = window_->currentViewingItem() != nullptr;
-  builtMode_ = window_->visualizerMode();
+  builtWithFolder_ = state_->viewedItem() != nullptr;
+  builtMode_ = state_->visualizerMode();
 }
 
 ui::PillButton* TreemapSection::modeButton(StorageVisualizerMode mode) const {
@@ -125,7 +145,7 @@ QWidget* TreemapSection::buildEmptyState() {
   auto* title = ui::label(QStringLiteral("Folder Access Not Granted"), ui::font(20, QFont::Bold), Qt::white, state);
   title->setObjectName("emptyStateTitle");
   column->addWidget(title, 0, Qt::AlignHCenter);
-  auto* message = emptyMessage_ = ui::label(emptyStateMessage(window_->diskScanner()->progressText()), ui::font(13),
+  auto* message = emptyMessage_ = ui::label(emptyStateMessage(state_->diskScanner()->progressText()), ui::font(13),
                             ui::secondaryTextColor(), state);
   message->setObjectName("emptyStateMessage");
   message->setAlignment(Qt::AlignHCenter);
@@ -138,13 +158,12 @@ QWidget* TreemapSection::buildEmptyState() {
   buttons->addStretch(1);
   auto* choose = chooseButton_ = new ui::TextButton(QStringLiteral("Choose Another Folder..."), true, state);
   choose->setObjectName("chooseAnotherFolderButton");
-  choose->setTint(ui::currentColors(window_->themeManager()).accent);
-  connect(choose, &QAbstractButton::clicked, window_, &MainWindowView::chooseCustomFolder);
+  choose->setTint(ui::currentColors(themeManager_).accent);
+  connect(choose, &QAbstractButton::clicked, this, &TreemapSection::chooseFolderRequested);
   buttons->addWidget(choose);
   auto* home = new ui::TextButton(QStringLiteral("Scan Home Directory (~/)"), false, state);
   home->setObjectName("scanHomeButton");
-  connect(home, &QAbstractButton::clicked, window_,
-          [w = window_] { w->requestScan(w->environment().homeDirectory); });
+  connect(home, &QAbstractButton::clicked, this, [s = state_] { s->scan(s->environment().homeDirectory); });
   buttons->addWidget(home);
   buttons->addStretch(1);
   column->addLayout(buttons);
@@ -153,15 +172,15 @@ QWidget* TreemapSection::buildEmptyState() {
 }
 
 QWidget* TreemapSection::buildHeader() {
-  const FileItemPtr viewed = window_->currentViewingItem();
-  const ui::ThemeColors colors = ui::currentColors(window_->themeManager());
+  const FileItemPtr viewed = state_->viewedItem();
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
   auto* bar = new HeaderBar(this);
   bar->setObjectName("storageHeader");
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(10);
-  row->addWidget(new storage_views::Breadcrumb(window_->themeManager(), viewed,
-                                                [w = window_](const FileItemPtr& item) { w->setCurrentViewingItem(item); },
+  row->addWidget(new BreadcrumbView(themeManager_, viewed,
+                                                [s = state_](const FileItemPtr& item) { s->setViewedItem(item); },
                                                 bar));
   row->addStretch(1);
 
@@ -169,7 +188,7 @@ QWidget* TreemapSection::buildHeader() {
   modes->setSpacing(2);
   modes->setContentsMargins(0, 0, 4, 0);
   for (StorageVisualizerMode mode : storage_visualizer_mode::allCases()) {
-    const bool active = mode == window_->visualizerMode();
+    const bool active = mode == state_->visualizerMode();
     auto* button = new ui::PillButton(storage_visualizer_mode::rawValue(mode), bar);
     button->setSymbol(storage_visualizer_mode::iconName(mode), 10);
     button->setTextFont(ui::font(11, active ? QFont::Bold : QFont::Medium));
@@ -181,7 +200,7 @@ QWidget* TreemapSection::buildHeader() {
     else
       button->setColors(ui::secondaryTextColor(), ui::withAlpha(QColor(Qt::white), 0.04), Qt::transparent);
     button->setProperty("active", active);
-    connect(button, &QAbstractButton::clicked, window_, [w = window_, mode] { w->setVisualizerMode(mode); });
+    connect(button, &QAbstractButton::clicked, state_, [s = state_, mode] { s->setVisualizerMode(mode); });
     modeButtons_[static_cast<size_t>(mode)] = button;
     modes->addWidget(button);
   }
@@ -196,8 +215,8 @@ QWidget* TreemapSection::buildHeader() {
     upLevel_->setSpacing(4);
     upLevel_->setCornerRadius(6);
     upLevel_->setColors(Qt::white, ui::withAlpha(QColor(Qt::white), 0.06), Qt::transparent);
-    connect(upLevel_, &QAbstractButton::clicked, window_, [w = window_, viewed] {
-      if (FileItemPtr parent = viewed->parent()) w->setCurrentViewingItem(parent);
+    connect(upLevel_, &QAbstractButton::clicked, state_, [s = state_, viewed] {
+      if (FileItemPtr parent = viewed->parent()) s->setViewedItem(parent);
     });
     row->addWidget(upLevel_);
   }
@@ -205,7 +224,7 @@ QWidget* TreemapSection::buildHeader() {
 }
 
 QSplitter* TreemapSection::buildSplit(bool fadeIn) {
-  auto* split = new ui::ThemedSplitter(window_->themeManager(), Qt::Horizontal, this);
+  auto* split = new ui::ThemedSplitter(themeManager_, Qt::Horizontal, this);
   split->setObjectName("storageSplit");
 
   auto* left = new QWidget(split);
@@ -215,21 +234,21 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   leftLayout->setContentsMargins(12, 12, 12, 12);
   split->addWidget(left);
 
-  const FileItemPtr viewed = window_->currentViewingItem();
+  const FileItemPtr viewed = state_->viewedItem();
   if (!viewed) return split;
 
   const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
-  auto drill = [w = window_](const FileItemPtr& item) { w->setCurrentViewingItem(item); };
-  auto trash = [w = window_](const FileItemPtr& item) { w->trashFileItem(item); };
-  auto dropped = [w = window_](const platform::Path& folder) { w->requestScan(folder); };
+  auto drill = [s = state_](const FileItemPtr& item) { s->setViewedItem(item); };
+  auto trash = [s = state_](const FileItemPtr& item) { s->trash(item); };
+  auto dropped = [s = state_](const platform::Path& folder) { s->scan(folder); };
   VisualizerFrame* frame = nullptr;
-  if (window_->visualizerMode() == StorageVisualizerMode::colorRings)
-    frame = new storage_views::ColorRings(window_->themeManager(), viewed, items, window_->selectedItem(), drill, trash,
+  if (state_->visualizerMode() == StorageVisualizerMode::colorRings)
+    frame = new ColorRingsCanvasView(themeManager_, viewed, items, state_->selection(), drill, trash,
                                           dropped, left);
   else
-    frame = new storage_views::Treemap(window_->themeManager(), items, window_->selectedItem(), drill, trash, dropped,
+    frame = new TreemapCanvasView(themeManager_, items, state_->selection(), drill, trash, dropped,
                                        left);
-  frame->setFileManager(window_->environment().fileManager);  // drops are tested through the window's file manager
+  frame->setFileManager(state_->environment().fileManager);  // drops are tested through the window's file manager
   visualizer_ = frame;
   leftLayout->addWidget(visualizer_);
   if (fadeIn) {
@@ -250,7 +269,7 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   right->setMaximumWidth(450 + 24);
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(12, 12, 12, 12);
-  details_ = new storage_views::Details(window_->themeManager(), viewed, window_->selectedItem(), drill, trash, right);
+  details_ = new TreemapDetailsView(themeManager_, viewed, state_->selection(), drill, trash, right);
   rightLayout->addWidget(details_);
   split->addWidget(right);
   split->setStretchFactor(0, 1);

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-class MainWindowView;
+class StorageState;
+class ThemeManager;
 class QSplitter;
 namespace ui {
 class PillButton;
@@ -14,16 +15,15 @@ class TextButton;
 
 // The storage section: the empty state when there is no tree and no scan, otherwise the header
 // (breadcrumb, rendering switch, "Up Level") over the visualiser and the details panel. Follows the
-// window's state through refresh(); the visualiser and the details panel keep their widgets (and
+// storage state and the disk scanner; the visualiser and the details panel keep their widgets (and
 // their hover and filter state) while only the folder or its children change.
 class TreemapSection : public QWidget {
   Q_OBJECT
  public:
-  // fadeIn: the visualiser fades in over 0.2 s (after a switch of the rendering).
-  explicit TreemapSection(MainWindowView* window, bool fadeIn = false);
+  TreemapSection(StorageState* state, ThemeManager* themeManager, QWidget* parent = nullptr);
 
-  // Shows the window's current state: new input for the views that stay, new widgets otherwise
-  // (fadeIn: a new visualiser fades in over 0.2 s).
+  // Shows the current state: new input for the views that stay, new widgets otherwise (fadeIn: a new
+  // visualiser fades in over 0.2 s).
   void refresh(bool fadeIn = false);
 
   QWidget* emptyState() const { return emptyState_; }
@@ -38,6 +38,10 @@ class TreemapSection : public QWidget {
   // The empty state's message: the scanner's progress text, or the privacy text when that is empty.
   static QString emptyStateMessage(const QString& progressText);
 
+ signals:
+  // The empty state's "Choose Another Folder..." (the window shows the picker).
+  void chooseFolderRequested();
+
  private:
   QWidget* buildEmptyState();
   QWidget* buildHeader();
@@ -46,7 +50,8 @@ class TreemapSection : public QWidget {
   // The views that stay take the new folder and its children; false when the shape changed.
   bool updateInPlace();
 
-  MainWindowView* window_;
+  StorageState* state_;
+  ThemeManager* themeManager_;
   QWidget* emptyState_ = nullptr;
   class QLabel* emptyMessage_ = nullptr;
   ui::TextButton* chooseButton_ = nullptr;

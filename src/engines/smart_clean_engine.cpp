@@ -119,7 +119,7 @@ void SmartCleanEngine::runSmartScan() {
   if (appScanner_) appScanner_->scanApps();
   waitingForScanners_ = true;
   minimumScanTimeElapsed_ = false;
-  QTimer::singleShot(kMinimumScanMs, this, [this] {
+  QTimer::singleShot(minimumScanMs_, this, [this] {
     minimumScanTimeElapsed_ = true;
     checkScanFinished();
   });
@@ -188,7 +188,7 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
 
 void SmartCleanEngine::pauseUnlessCancelled() {
   std::unique_lock lock(pauseMutex_);
-  pauseWake_.wait_for(lock, std::chrono::milliseconds(kCleanPauseMs), [this] { return cancelled_.load(); });
+  pauseWake_.wait_for(lock, std::chrono::milliseconds(cleanPauseMs_.load()), [this] { return cancelled_.load(); });
 }
 
 void SmartCleanEngine::finishClean(int64_t freed) {

@@ -59,6 +59,12 @@ class SmartCleanEngine : public QObject {
                    Environment env = Environment::system());
   ~SmartCleanEngine() override;
 
+  // Shorter timings for tests; the defaults are the constants above.
+  void setTimings(int minimumScanMs, int cleanPauseMs) {
+    minimumScanMs_ = minimumScanMs;
+    cleanPauseMs_ = cleanPauseMs;
+  }
+
   const SmartCleanSummary& summary() const { return summary_; }
   int healthScore() const { return healthScore_; }
   int clutterScore() const { return clutterScore_; }
@@ -140,4 +146,6 @@ class SmartCleanEngine : public QObject {
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   std::thread cleanWorker_;
+  int minimumScanMs_ = kMinimumScanMs;
+  std::atomic<int> cleanPauseMs_ = kCleanPauseMs;
 };

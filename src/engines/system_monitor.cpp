@@ -127,3 +127,5 @@ DiskStats SystemMonitor::getDiskStats() const {
   if (available == 0) available = free + purgeable;
   return DiskStats{.totalBytes = total, .freeBytes = free, .purgeableBytes = purgeable, .availableBytes = available};
 }
+
+void SystemMonitor::setRefreshInterval(int ms) { timer_->setInterval(ms); }

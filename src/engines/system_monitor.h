@@ -27,6 +27,9 @@ class SystemMonitor : public QObject {
   explicit SystemMonitor(const Environment& environment = Environment::system());
   ~SystemMonitor() override;
 
+  // A shorter sampling interval for tests (the default is refreshIntervalMs).
+  void setRefreshInterval(int ms);
+
   const SystemOverview& overview() const { return overview_; }
   // Oldest first, always historyLength values.
   const QVector<double>& cpuHistory() const { return cpuHistory_; }

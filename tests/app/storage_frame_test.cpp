@@ -1,8 +1,13 @@
 #include "app/main_window_view.h"
 
-#include "app/storage_views.h"
+#include "views/storage/color_rings_canvas_view.h"
+#include "views/storage/treemap_canvas_view.h"
 #include "app/treemap_section.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "app_test_support.h"
 #include "engines/disk_scanner.h"
 #include "test_support.h"
@@ -123,7 +128,7 @@ TEST(StorageFrame, HeaderUpLevelAndBreadcrumbMoveWithinTheTree) {
   w.view.setCurrentViewingItem(b);
   // Drilling down hands the same visualiser the new folder, so its own state survives.
   EXPECT_EQ(w.section()->visualizer(), visualizer.data());
-  EXPECT_EQ(qobject_cast<storage_views::ColorRings*>(visualizer.data())->items(), *b->children());
+  EXPECT_EQ(qobject_cast<ColorRingsCanvasView*>(visualizer.data())->items(), *b->children());
   ASSERT_NE(w.section()->upLevelButton(), nullptr);
   EXPECT_EQ(w.section()->upLevelButton()->text(), "Up Level");
   QTest::mouseClick(w.section()->upLevelButton(), Qt::LeftButton);
@@ -157,15 +162,15 @@ TEST(StorageFrame, RenderingSwitchKeepsTheViewedFolderAndTheSelection) {
       EXPECT_EQ(button->property("active").toBool(), mode == active);
     }
   };
-  EXPECT_NE(qobject_cast<storage_views::ColorRings*>(w.section()->visualizer()), nullptr);
+  EXPECT_NE(qobject_cast<ColorRingsCanvasView*>(w.section()->visualizer()), nullptr);
   check(StorageVisualizerMode::colorRings);
   QTest::mouseClick(w.section()->modeButton(StorageVisualizerMode::treemap), Qt::LeftButton);
   EXPECT_EQ(w.view.visualizerMode(), StorageVisualizerMode::treemap);
-  EXPECT_NE(qobject_cast<storage_views::Treemap*>(w.section()->visualizer()), nullptr);
+  EXPECT_NE(qobject_cast<TreemapCanvasView*>(w.section()->visualizer()), nullptr);
   check(StorageVisualizerMode::treemap);
   EXPECT_EQ(w.view.currentViewingItem(), a);
   EXPECT_EQ(w.view.selectedItem()->selected(), childNamed(a, "x.bin"));
-  EXPECT_EQ(qobject_cast<storage_views::Treemap*>(w.section()->visualizer())->items(), *a->children());
+  EXPECT_EQ(qobject_cast<TreemapCanvasView*>(w.section()->visualizer())->items(), *a->children());
 }
 
 // The trash action on real files: root > A (B > c.bin, d.bin), e.bin.
@@ -204,12 +209,23 @@ TEST_F(TrashAction, ChildOfTheViewedFolder) {
   EXPECT_EQ(root->size(), 450);  // every ancestor
   EXPECT_EQ(root->fileCount(), 3);
   EXPECT_EQ(w->view.currentViewingItem(), A);
-  EXPECT_EQ(w->view.selectedItem()->selected(), d);
+  EXPECT_EQ(w->view.selectedItem()->selected(), nullptr);  // a trashed selection is cleared
   // The views keep their widgets and take the patched list.
   EXPECT_EQ(w->section()->visualizer(), before.data());
-  auto* rings = qobject_cast<storage_views::ColorRings*>(w->section()->visualizer());
+  auto* rings = qobject_cast<ColorRingsCanvasView*>(w->section()->visualizer());
   ASSERT_NE(rings, nullptr);
   EXPECT_EQ(rings->items(), *A->children());
+}
+
+TEST_F(TrashAction, ASelectionInsideTheTrashedFolderIsClearedAnotherIsKept) {
+  const FileItemPtr c = childNamed(B, "c.bin");
+  const FileItemPtr e = childNamed(root, "e.bin");
+  w->view.selectedItem()->setSelected(c);
+  w->view.trashFileItem(B);
+  EXPECT_EQ(w->view.selectedItem()->selected(), nullptr);
+  w->view.selectedItem()->setSelected(e);
+  w->view.trashFileItem(A);
+  EXPECT_EQ(w->view.selectedItem()->selected(), e);
 }
 
 TEST_F(TrashAction, NodeTwoLevelsBelowTheViewedFolder) {

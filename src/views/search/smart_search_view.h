@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/environment.h"
 #include "platform/path.h"
 
 #include <QWidget>
@@ -11,7 +12,9 @@ class ThemeManager;
 class SmartSearchView : public QWidget {
   Q_OBJECT
  public:
-  SmartSearchView(ThemeManager* themeManager, std::optional<platform::Path> targetFolder, QWidget* parent = nullptr);
+  // environment: the home folder, file manager and Trash the search reads and trashes through.
+  SmartSearchView(ThemeManager* themeManager, std::optional<platform::Path> targetFolder,
+                  Environment environment = Environment::system(), QWidget* parent = nullptr);
 
   const std::optional<platform::Path>& targetFolder() const { return targetFolder_; }
   // The window hands a new target to the page it shows.
@@ -20,4 +23,5 @@ class SmartSearchView : public QWidget {
  private:
   ThemeManager* themeManager_;
   std::optional<platform::Path> targetFolder_;
+  Environment environment_;
 };

@@ -1,14 +1,19 @@
 #include "views/storage/breadcrumb_view.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "theme/theme_manager.h"
-#include "views/storage/storage_paint.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
 #include <QScrollBar>
 
-using storage_paint::withOpacity;
+using ui::withAlpha;
 
 FileItemList buildPathChain(const FileItemPtr& item) {
   FileItemList chain;
@@ -69,7 +74,7 @@ void BreadcrumbView::rebuild() {
     button->setSymbolColor(last ? colors.accent : secondary);
     button->setTextFont(ui::font(12, last ? QFont::DemiBold : QFont::Normal));
     button->setColors(last ? QColor(Qt::white) : secondary,
-                      last ? withOpacity(colors.accent, 0.18) : withOpacity(Qt::white, 0.04), Qt::transparent);
+                      last ? withAlpha(colors.accent, 0.18) : withAlpha(Qt::white, 0.04), Qt::transparent);
     button->setPadding(8, 4);
     button->setSpacing(5);
     button->setCornerRadius(6);
@@ -81,7 +86,7 @@ void BreadcrumbView::rebuild() {
     layout->addWidget(button);
     elements_.push_back(button);
     if (!last) {
-      auto* chevron = ui::symbolLabel(QStringLiteral("chevron.right"), 9, withOpacity(secondary, 0.5), row);
+      auto* chevron = ui::symbolLabel(QStringLiteral("chevron.right"), 9, withAlpha(secondary, 0.5), row);
       chevron->setObjectName("breadcrumbChevron");
       layout->addWidget(chevron);
     }

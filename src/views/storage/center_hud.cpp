@@ -1,15 +1,16 @@
 #include "views/storage/center_hud.h"
 
 #include "theme/symbols.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 
-using storage_paint::withOpacity;
-using storage_text::localized;
+using ui::withAlpha;
+using ui::localized;
 
 namespace {
 
@@ -73,7 +74,7 @@ std::vector<CenterHudContent::Element> CenterHudContent::elements(const FileItem
         {Kind::wrappedText, {}, 0, QString::asprintf("%.1f%% of folder", hovered->percentage * 100.0),
          ui::font(9, QFont::DemiBold), secondary},
         {Kind::wrappedText, {}, 0, localized("Click: Inspect \u2022 Double-click: Zoom"), ui::font(8),
-         withOpacity(secondary, 0.8)},
+         withAlpha(secondary, 0.8)},
     };
   }
   std::vector<Element> out;
@@ -85,7 +86,7 @@ std::vector<CenterHudContent::Element> CenterHudContent::elements(const FileItem
   const QString name = folder.name().empty() ? localized("Internal Drive") : folder.displayName();
   out.push_back({Kind::text, {}, 0, name, ui::font(11, QFont::Bold), Qt::white});
   out.push_back({Kind::text, {}, 0, folder.formattedSize(), ui::font(13, QFont::ExtraBold), colors.secondaryAccent});
-  out.push_back({Kind::text, {}, 0, storage_text::itemsText(folder.fileCount()), ui::font(9), secondary});
+  out.push_back({Kind::text, {}, 0, ui::itemsText(folder.fileCount()), ui::font(9), secondary});
   return out;
 }
 
@@ -113,7 +114,7 @@ void CenterHudContent::paint(QPainter& painter, const QRectF& discFrame, const F
         painter.setFont(e.font);
         painter.setPen(e.color);
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         storage_paint::elidedLine(e.text, e.font, rect.width()));
+                         ui::elidedLine(e.text, e.font, rect.width()));
         break;
       case Kind::wrappedText:
         painter.setFont(e.font);
@@ -123,7 +124,7 @@ void CenterHudContent::paint(QPainter& painter, const QRectF& discFrame, const F
       case Kind::upLevelButton: {
         const QSizeF size = buttonSize(e);
         const QRectF button(rect.center().x() - size.width() / 2, rect.top(), size.width(), size.height());
-        painter.fillPath(storage_paint::roundedRect(button, 4), withOpacity(e.color, 0.18));
+        painter.fillPath(ui::roundedRect(button, 4), withAlpha(e.color, 0.18));
         const qreal x = button.left() + kButtonPadH;
         paintSymbol(painter, QRectF(x, button.center().y() - e.symbolSize / 2.0, e.symbolSize, e.symbolSize), e.symbol,
                     e.color);

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "model/file_item.h"
 #include "views/storage/sunburst_sectors.h"
 

@@ -1,6 +1,10 @@
 #include "views/storage/color_rings_canvas_view.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "theme/theme_manager.h"
 #include "views/storage/center_hud.h"
 #include "views/storage/click_recognizer.h"
@@ -13,7 +17,7 @@
 #include <cmath>
 #include <numbers>
 
-using storage_paint::withOpacity;
+using ui::withAlpha;
 
 namespace {
 
@@ -39,15 +43,15 @@ SectorLook lookOf(const SunburstSector& sector, bool selected, bool hovered) {
   if (selected)
     look.stroke = Qt::white, look.strokeWidth = 2.5;
   else if (hovered)
-    look.stroke = withOpacity(Qt::white, 0.8), look.strokeWidth = 1.5;
+    look.stroke = withAlpha(Qt::white, 0.8), look.strokeWidth = 1.5;
   else
-    look.stroke = withOpacity(Qt::black, 0.4), look.strokeWidth = 0.7;
+    look.stroke = withAlpha(Qt::black, 0.4), look.strokeWidth = 0.7;
   look.shadowRadius = selected ? 8 : hovered ? 4 : 0;
   return look;
 }
 
 qreal reachOf(const SectorLook& look) {
-  return look.strokeWidth / 2 + 1 + (look.shadowRadius > 0 ? storage_paint::shadowReach(look.shadowRadius) : 0);
+  return look.strokeWidth / 2 + 1 + (look.shadowRadius > 0 ? ui::shadowReach(look.shadowRadius) : 0);
 }
 
 constexpr qreal kDiscShadowRadius = 12;
@@ -177,14 +181,14 @@ void ColorRingsCanvasView::paintSectors(QPainter& painter, const QRectF& region,
     if (look.shadowRadius > 0) {
       auto [it, made] = sectorShadows_.try_emplace({i, int(look.shadowRadius)});
       if (made)
-        it->second = storage_paint::makeShadow(path, withOpacity(sector.color, 0.4), look.shadowRadius,
+        it->second = ui::makeShadow(path, withAlpha(sector.color, 0.4), look.shadowRadius,
                                                painter.device()->devicePixelRatioF());
       painter.drawImage(it->second.origin, it->second.image);
     }
     // The gradient spans the card area, not the sector.
     QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
-    gradient.setColorAt(0, withOpacity(sector.color, look.fillStart));
-    gradient.setColorAt(1, withOpacity(sector.color, look.fillEnd));
+    gradient.setColorAt(0, withAlpha(sector.color, look.fillStart));
+    gradient.setColorAt(1, withAlpha(sector.color, look.fillEnd));
     painter.fillPath(path, gradient);
     painter.strokePath(path, QPen(look.stroke, look.strokeWidth));
   }
@@ -204,11 +208,11 @@ void ColorRingsCanvasView::paintDiscBody(QPainter& painter) const {
 void ColorRingsCanvasView::ensureImages(qreal devicePixelRatio) {
   const QSize size = cardSize();
   if (imagesValid_ && base_.devicePixelRatio() == devicePixelRatio &&
-      base_.size() == storage_paint::transparentImage(size, devicePixelRatio).size())
+      base_.size() == ui::transparentImage(size, devicePixelRatio).size())
     return;
   pieces();
-  discShadow_ = storage_paint::makeShadow(discPath(), withOpacity(Qt::black, 0.5), kDiscShadowRadius, devicePixelRatio);
-  background_ = storage_paint::transparentImage(size, devicePixelRatio);
+  discShadow_ = ui::makeShadow(discPath(), withAlpha(Qt::black, 0.5), kDiscShadowRadius, devicePixelRatio);
+  background_ = ui::transparentImage(size, devicePixelRatio);
   {
     QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -244,7 +248,7 @@ void ColorRingsCanvasView::paintContent(QPainter& painter) {
       const QRect region = shapes[i].bounds.adjusted(-reach, -reach, reach, reach).toAlignedRect();
       overlay.save();
       overlay.setClipRect(region);
-      storage_paint::restoreImageRegion(overlay, background_, region);
+      ui::restoreImageRegion(overlay, background_, region);
       paintSectors(overlay, region, true);
       paintDiscBody(overlay);
       overlay.restore();

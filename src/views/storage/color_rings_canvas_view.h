@@ -1,7 +1,8 @@
 #pragma once
 
 #include "model/item_selection.h"
-#include "views/storage/storage_paint.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
 #include "views/storage/sunburst_sectors.h"
 #include "views/storage/visualizer_frame.h"
 
@@ -84,9 +85,9 @@ class ColorRingsCanvasView : public VisualizerFrame {
   mutable std::vector<SunburstSector> sectors_;
   mutable bool piecesValid_ = false;
   mutable std::vector<SectorPiece> pieces_;
-  storage_paint::Shadow discShadow_;
+  ui::Shadow discShadow_;
   // Shadows of the sectors drawn with one, by sector and blur radius.
-  mutable std::map<std::pair<size_t, int>, storage_paint::Shadow> sectorShadows_;
+  mutable std::map<std::pair<size_t, int>, ui::Shadow> sectorShadows_;
   QImage background_;
   QImage base_;
   bool imagesValid_ = false;

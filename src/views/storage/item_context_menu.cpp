@@ -1,11 +1,11 @@
 #include "views/storage/item_context_menu.h"
 
 #include "platform/workspace.h"
-#include "views/storage/storage_text.h"
+#include "widgets/texts.h"
 
 #include <QStyleOptionMenuItem>
 
-using storage_text::localized;
+using ui::localized;
 
 ItemContextMenu::ItemContextMenu(FileItemPtr target, std::function<void()> zoom, std::function<void()> trash,
                                  QWidget* parent)

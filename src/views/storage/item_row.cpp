@@ -1,11 +1,16 @@
 #include "views/storage/item_row.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "theme/symbols.h"
 #include "theme/theme_manager.h"
 #include "views/storage/item_context_menu.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -17,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-using storage_paint::withOpacity;
+using ui::withAlpha;
 
 double itemRowShare(int64_t size, int64_t parentSize) {
   return parentSize > 0 ? static_cast<double>(size) / static_cast<double>(parentSize) : 0.0;
@@ -73,7 +78,7 @@ int ItemRowView::rowHeight() { return int(std::ceil(kPadding + topLineHeight() +
 
 QStringList ItemRowView::detailTexts(const FileItem& item, int64_t parentSize) {
   const QString separator = QStringLiteral("\u2022");
-  return {item.formattedSize(), separator, storage_text::percentText(itemRowShare(item.size(), parentSize)),
+  return {item.formattedSize(), separator, ui::percentText(itemRowShare(item.size(), parentSize)),
           separator};
 }
 
@@ -106,7 +111,7 @@ QRectF badgeRect(const ItemRowView::Geometry& g, const FileItem& item, int64_t p
 }
 
 void fillCapsule(QPainter& painter, const QRectF& rect, const QColor& color) {
-  painter.fillPath(storage_paint::roundedRect(rect, rect.height() / 2), color);
+  painter.fillPath(ui::roundedRect(rect, rect.height() / 2), color);
 }
 
 }  // namespace
@@ -124,8 +129,8 @@ void ItemRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, c
 
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  const QPainterPath background = storage_paint::roundedRect(g.background, 8);
-  painter->fillPath(background, selected ? withOpacity(colors.accent, 0.2) : withOpacity(Qt::white, 0.03));
+  const QPainterPath background = ui::roundedRect(g.background, 8);
+  painter->fillPath(background, selected ? withAlpha(colors.accent, 0.2) : withAlpha(Qt::white, 0.03));
   painter->setClipPath(background);
 
   const QString icon = item.isDirectory() ? QStringLiteral("folder.fill") : file_category::iconName(item.category());
@@ -135,10 +140,10 @@ void ItemRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, c
   painter->setFont(nameFont());
   painter->setPen(Qt::white);
   painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    storage_paint::elidedLine(item.displayName(), nameFont(), g.name.width()));
+                    ui::elidedLine(item.displayName(), nameFont(), g.name.width()));
 
   const QStringList texts = detailTexts(item, model->parentSize());
-  const QColor textColors[] = {secondary, withOpacity(secondary, 0.5), colors.accent, withOpacity(secondary, 0.5)};
+  const QColor textColors[] = {secondary, withAlpha(secondary, 0.5), colors.accent, withAlpha(secondary, 0.5)};
   const QFontMetricsF metrics(detailFont());
   painter->setFont(detailFont());
   qreal x = g.detail.left();
@@ -156,7 +161,7 @@ void ItemRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, c
   if (!g.zoomButton.isNull())
     paintSymbol(*painter, g.zoomButton, QStringLiteral("chevron.right.circle.fill"), secondary);
 
-  fillCapsule(*painter, g.bar, withOpacity(Qt::white, 0.06));
+  fillCapsule(*painter, g.bar, withAlpha(Qt::white, 0.06));
   const double share = itemRowShare(item.size(), model->parentSize());
   fillCapsule(*painter, QRectF(g.bar.left(), g.bar.top(), itemRowBarFill(g.bar.width(), share), g.bar.height()),
               categoryColor);
@@ -178,7 +183,7 @@ bool ItemRowView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QS
     return true;
   }
   if (!g.zoomButton.isNull() && g.zoomButton.contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), storage_text::localized("Zoom into this folder"), view->viewport(),
+    QToolTip::showText(event->globalPos(), ui::localized("Zoom into this folder"), view->viewport(),
                        g.zoomButton.toAlignedRect());
     return true;
   }

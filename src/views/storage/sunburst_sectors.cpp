@@ -30,7 +30,7 @@ const std::array<QColor, 12>& ringColorPalette() {
 
 namespace {
 
-QColor withOpacity(QColor color, double opacity) {
+QColor withAlpha(QColor color, double opacity) {
   color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
   return color;
 }
@@ -62,7 +62,7 @@ void addRing3(std::vector<SunburstSector>& out, const FileItemPtr& child, double
     if (sweep3 < ring.minimumSweep) continue;
     const double begin = cursor + ring.inset;
     const double end = std::max(begin + ring.minimumWidth, cursor + sweep3 - ring.inset);
-    append(out, item, 3, begin, end, withOpacity(base, k % 2 == 0 ? 0.7 : 0.9), fraction(item->size(), ring1Total));
+    append(out, item, 3, begin, end, withAlpha(base, k % 2 == 0 ? 0.7 : 0.9), fraction(item->size(), ring1Total));
     cursor += sweep3;
   }
 }
@@ -85,7 +85,7 @@ void addRing2(std::vector<SunburstSector>& out, const FileItemPtr& parent, doubl
     const double begin = cursor + ring.inset;
     const double childRawEnd = cursor + sweep2 - ring.inset;
     const double end = std::max(begin + ring.minimumWidth, childRawEnd);
-    append(out, item, 2, begin, end, j % 2 == 0 ? withOpacity(base, 0.85) : base, fraction(item->size(), ring1Total));
+    append(out, item, 2, begin, end, j % 2 == 0 ? withAlpha(base, 0.85) : base, fraction(item->size(), ring1Total));
     addRing3(out, item, sweep2, begin, childRawEnd, base, ring1Total);
     cursor += sweep2;
   }

@@ -1,11 +1,16 @@
 #include "views/storage/treemap_canvas_view.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "theme/theme_manager.h"
 #include "views/storage/click_recognizer.h"
 #include "views/storage/item_context_menu.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 #include "views/storage/treemap_cell.h"
 
 #include <QContextMenuEvent>
@@ -92,10 +97,10 @@ void TreemapCanvasView::paintCells(QPainter& painter, const QRectF& region, bool
 void TreemapCanvasView::ensureImages(qreal devicePixelRatio) {
   const QSize size = cardSize();
   if (imagesValid_ && base_.devicePixelRatio() == devicePixelRatio &&
-      base_.size() == storage_paint::transparentImage(size, devicePixelRatio).size())
+      base_.size() == ui::transparentImage(size, devicePixelRatio).size())
     return;
   nodes();
-  background_ = storage_paint::transparentImage(size, devicePixelRatio);
+  background_ = ui::transparentImage(size, devicePixelRatio);
   {
     QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,7 +137,7 @@ void TreemapCanvasView::paintContent(QPainter& painter) {
       overlay.save();
       overlay.setClipPath(cardShape());
       overlay.setClipRect(region, Qt::IntersectClip);
-      storage_paint::restoreImageRegion(overlay, background_, region);
+      ui::restoreImageRegion(overlay, background_, region);
       paintCells(overlay, region, true);
       overlay.restore();
     }
@@ -189,7 +194,7 @@ bool TreemapCanvasView::cardToolTip(QHelpEvent* event) {
   if (isShowingEmptyState()) return false;
   const int index = nodeIndexAt(event->pos());
   if (index < 0) return false;
-  QToolTip::showText(event->globalPos(), storage_text::plainToolTip(TreemapNodeCell::toolTipLines(nodes_[size_t(index)])),
+  QToolTip::showText(event->globalPos(), ui::plainToolTip(TreemapNodeCell::toolTipLines(nodes_[size_t(index)])),
                      cardArea(), frames_[size_t(index)].toAlignedRect());
   return true;
 }

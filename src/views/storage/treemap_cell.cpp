@@ -1,17 +1,22 @@
 #include "views/storage/treemap_cell.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "platform/path.h"
 #include "theme/symbols.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
 
-using storage_paint::withOpacity;
+using ui::withAlpha;
 
 TreemapLabel treemapLabelFor(const QRectF& nodeRect) {
   const qreal w = nodeRect.width(), h = nodeRect.height();
@@ -29,7 +34,7 @@ QRectF treemapCellFrame(const QRectF& nodeRect) {
 
 QStringList TreemapNodeCell::toolTipLines(const TreemapNode& node) {
   return {node.item->displayName() + QStringLiteral(" \u2022 ") + node.item->formattedSize() + QStringLiteral(" (") +
-              storage_text::percentText(node.percentage) + QStringLiteral(")"),
+              ui::percentText(node.percentage) + QStringLiteral(")"),
           platform::displayPath(node.item->url())};
 }
 
@@ -38,14 +43,14 @@ void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QR
   if (frame.width() <= 0 || frame.height() <= 0) return;
   const FileItem& item = *node.item;
   const QColor color = file_category::color(item.category());
-  const QPainterPath shape = storage_paint::roundedRect(frame, 6);
+  const QPainterPath shape = ui::roundedRect(frame, 6);
 
   QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
-  gradient.setColorAt(0, withOpacity(color, isHovered ? 0.85 : 0.65));
-  gradient.setColorAt(1, withOpacity(color, isHovered ? 0.70 : 0.45));
+  gradient.setColorAt(0, withAlpha(color, isHovered ? 0.85 : 0.65));
+  gradient.setColorAt(1, withAlpha(color, isHovered ? 0.70 : 0.45));
   painter.fillPath(shape, gradient);
 
-  QPen outline(withOpacity(Qt::white, 0.15), 0.8);
+  QPen outline(withAlpha(Qt::white, 0.15), 0.8);
   if (isSelected)
     outline = QPen(Qt::white, 2.5);
   else if (isHovered)
@@ -75,21 +80,21 @@ void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QR
   painter.setPen(Qt::white);
   painter.drawText(QRectF(nameX, y, std::max<qreal>(nameWidth, 0), rowHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   storage_paint::elidedLine(item.displayName(), nameFont, nameWidth));
+                   ui::elidedLine(item.displayName(), nameFont, nameWidth));
   if (detail) {
     y += rowHeight + 3;
     const QFont sizeFont = ui::font(10, QFont::Medium);
     const qreal sizeHeight = QFontMetricsF(sizeFont).height();
     painter.setFont(sizeFont);
-    painter.setPen(withOpacity(Qt::white, 0.85));
+    painter.setPen(withAlpha(Qt::white, 0.85));
     painter.drawText(QRectF(x, y, frame.right() - padding - x, sizeHeight), Qt::AlignLeft | Qt::TextSingleLine,
                      item.formattedSize());
     y += sizeHeight + 3;
     const QFont percentFont = ui::font(9);
     painter.setFont(percentFont);
-    painter.setPen(withOpacity(Qt::white, 0.70));
+    painter.setPen(withAlpha(Qt::white, 0.70));
     painter.drawText(QRectF(x, y, frame.right() - padding - x, QFontMetricsF(percentFont).height()),
-                     Qt::AlignLeft | Qt::TextSingleLine, storage_text::percentText(node.percentage));
+                     Qt::AlignLeft | Qt::TextSingleLine, ui::percentText(node.percentage));
   }
   painter.restore();
 }

@@ -1,11 +1,16 @@
 #include "views/storage/treemap_details_view.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "platform/workspace.h"
 #include "theme/theme_manager.h"
 #include "views/storage/item_row.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,8 +18,8 @@
 #include <QVBoxLayout>
 #include <array>
 
-using storage_paint::withOpacity;
-using storage_text::localized;
+using ui::withAlpha;
+using ui::localized;
 
 std::vector<FileCategory> breakdownCategories(const FileItem& folder) {
   std::vector<FileCategory> out;
@@ -57,7 +62,7 @@ class BreakdownBar : public QWidget {
     const qreal width = (this->width() - 4 * (n - 1)) / n;
     for (size_t i = 0; i < categories_.size(); ++i) {
       const QRectF segment(qreal(i) * (width + 4), 0, std::max<qreal>(width, 0), 6);
-      painter.fillPath(storage_paint::roundedRect(segment, 3), file_category::color(categories_[i]));
+      painter.fillPath(ui::roundedRect(segment, 3), file_category::color(categories_[i]));
     }
   }
 
@@ -75,9 +80,9 @@ ui::Panel* panel(const QColor& fill, const QColor& outline, qreal radius, int pa
   return card;
 }
 
-SymbolTextLabel* textLine(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+ui::SymbolTextLabel* textLine(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
                           QWidget* parent) {
-  return new SymbolTextLabel(symbol, text, font, color, parent);
+  return new ui::SymbolTextLabel(symbol, text, font, color, parent);
 }
 
 // A plain button showing only its label (no fill, no outline).
@@ -206,7 +211,7 @@ QWidget* TreemapDetailsView::buildHeader() {
   size->setObjectName("folderSize");
   figures->addWidget(size);
   auto* count =
-      textLine(QStringLiteral("doc.on.doc"), storage_text::itemsText(currentFolder_->fileCount()), ui::font(12), secondary, card);
+      textLine(QStringLiteral("doc.on.doc"), ui::itemsText(currentFolder_->fileCount()), ui::font(12), secondary, card);
   count->setObjectName("folderCount");
   figures->addWidget(count);
   figures->addStretch(1);
@@ -219,7 +224,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   const QColor secondary = ui::secondaryTextColor();
   const ReclaimableStatus status = item->reclaimableStatus();
   const QColor badge = reclaimable_status::badgeColor(status);
-  ui::Panel* card = panel(withOpacity(colors.accent, 0.15), withOpacity(colors.accent, 0.5), 10, 10, 8, this);
+  ui::Panel* card = panel(withAlpha(colors.accent, 0.15), withAlpha(colors.accent, 0.5), 10, 10, 8, this);
   card->setObjectName("selectionCard");
   auto* column = static_cast<QVBoxLayout*>(card->layout());
 
@@ -258,7 +263,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   sizes->addWidget(size);
   if (item->isDirectory()) {
     auto* count =
-        textLine(QStringLiteral("doc.on.doc"), storage_text::itemsText(item->fileCount()), ui::font(11), secondary, card);
+        textLine(QStringLiteral("doc.on.doc"), ui::itemsText(item->fileCount()), ui::font(11), secondary, card);
     count->setObjectName("selectionCount");
     sizes->addWidget(count);
   }
@@ -287,7 +292,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   statusBadge->setObjectName("statusBadge");
   statusBadge->setSymbol(reclaimable_status::iconName(status), 10);
   statusBadge->setTextFont(ui::font(10, QFont::Bold));
-  statusBadge->setColors(badge, withOpacity(badge, 0.15), Qt::transparent);
+  statusBadge->setColors(badge, withAlpha(badge, 0.15), Qt::transparent);
   statusBadge->setPadding(7, 3);
   statusBadge->setSpacing(4);
   statusBadge->setCornerRadius(6);
@@ -304,7 +309,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   column->addLayout(statusRow);
 
   // Rationale
-  ui::Panel* box = panel(withOpacity(Qt::black, 0.3), withOpacity(badge, 0.25), 6, 8, 3, card);
+  ui::Panel* box = panel(withAlpha(Qt::black, 0.3), withAlpha(badge, 0.25), 6, 8, 3, card);
   box->setObjectName("rationaleBox");
   auto* boxColumn = static_cast<QVBoxLayout*>(box->layout());
   QFont captionFont = ui::font(8, QFont::Black);
@@ -312,7 +317,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   auto* caption = textLine(QStringLiteral("questionmark.circle.fill"), localized("REMOVAL RATIONALE"), captionFont, secondary, box);
   caption->setSymbol(QStringLiteral("questionmark.circle.fill"), 9, badge);
   boxColumn->addWidget(caption);
-  auto* rationale = new WrappedTextLabel(item->removalRationale(), ui::font(10), withOpacity(Qt::white, 0.9), 2, box);
+  auto* rationale = new ui::WrappedTextLabel(item->removalRationale(), ui::font(10), withAlpha(Qt::white, 0.9), 2, box);
   rationale->setObjectName("rationaleText");
   boxColumn->addWidget(rationale);
   column->addWidget(box);

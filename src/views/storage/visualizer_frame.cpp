@@ -1,10 +1,15 @@
 #include "views/storage/visualizer_frame.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "theme/symbols.h"
 #include "theme/theme_manager.h"
-#include "views/storage/storage_paint.h"
-#include "views/storage/storage_text.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
+#include "widgets/texts.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -17,8 +22,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-using storage_paint::withOpacity;
-using storage_text::localized;
+using ui::withAlpha;
+using ui::localized;
 
 const std::array<SizeThreshold, 5>& sizeThresholds() {
   static const std::array<SizeThreshold, 5> table = {{
@@ -113,7 +118,7 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(4, 0, 4, 0);
   row->setSpacing(8);
-  auto* title = new SymbolTextLabel(QStringLiteral("line.3.horizontal.decrease.circle"), localized("Threshold Filter:"),
+  auto* title = new ui::SymbolTextLabel(QStringLiteral("line.3.horizontal.decrease.circle"), localized("Threshold Filter:"),
                                     ui::font(11, QFont::Medium), ui::secondaryTextColor(), header_);
   title->setObjectName("thresholdTitle");
   row->addWidget(title);
@@ -128,8 +133,8 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
     row->addWidget(chip);
   }
   row->addStretch(1);
-  auto* hint = new SymbolTextLabel(QStringLiteral("hand.draw"), localized("Drop any folder here to scan"), ui::font(10),
-                                   withOpacity(ui::secondaryTextColor(), 0.8), header_);
+  auto* hint = new ui::SymbolTextLabel(QStringLiteral("hand.draw"), localized("Drop any folder here to scan"), ui::font(10),
+                                   withAlpha(ui::secondaryTextColor(), 0.8), header_);
   hint->setObjectName("dropHint");
   hint->setSymbol(QStringLiteral("hand.draw"), 11, ui::secondaryTextColor());
   row->addWidget(hint);
@@ -187,9 +192,9 @@ void VisualizerFrame::styleChips() {
     ui::PillButton* chip = chips_[i];
     chip->setTextFont(ui::font(10, selected ? QFont::Bold : QFont::Normal));
     if (selected)
-      chip->setColors(accent, withOpacity(accent, 0.3), accent, 1);
+      chip->setColors(accent, withAlpha(accent, 0.3), accent, 1);
     else
-      chip->setColors(ui::secondaryTextColor(), withOpacity(Qt::white, 0.04), Qt::transparent, 1);
+      chip->setColors(ui::secondaryTextColor(), withAlpha(Qt::white, 0.04), Qt::transparent, 1);
     chip->setProperty("selected", selected);
   }
 }
@@ -197,7 +202,7 @@ void VisualizerFrame::styleChips() {
 QSize VisualizerFrame::cardSize() const { return card_->size(); }
 
 QPainterPath VisualizerFrame::cardShape() const {
-  return storage_paint::roundedRect(QRectF(QPointF(0, 0), QSizeF(card_->size())), kind_ == Kind::treemap ? 12 : 14);
+  return ui::roundedRect(QRectF(QPointF(0, 0), QSizeF(card_->size())), kind_ == Kind::treemap ? 12 : 14);
 }
 
 void VisualizerFrame::paintCardBackground(QPainter& painter) const {
@@ -213,7 +218,7 @@ void VisualizerFrame::paintCardBackground(QPainter& painter) const {
     painter.strokePath(cardShape(), QPen(outline, lineWidth));
   } else {
     const qreal inset = lineWidth / 2;
-    painter.strokePath(storage_paint::roundedRect(bounds.adjusted(inset, inset, -inset, -inset), 14 - inset),
+    painter.strokePath(ui::roundedRect(bounds.adjusted(inset, inset, -inset, -inset), 14 - inset),
                        QPen(outline, lineWidth));
   }
   painter.restore();
@@ -264,7 +269,7 @@ void VisualizerFrame::paintEmptyState(QPainter& painter) const {
   const qreal top = (card_->height() - stack) / 2;
   const qreal width = card_->width();
   paintSymbol(painter, QRectF((width - kEmptySymbolSize) / 2, top, kEmptySymbolSize, kEmptySymbolSize),
-              emptyStateSymbol(), isTargetedForDrop_ ? accent : withOpacity(ui::secondaryTextColor(), 0.4));
+              emptyStateSymbol(), isTargetedForDrop_ ? accent : withAlpha(ui::secondaryTextColor(), 0.4));
   painter.setFont(font);
   painter.setPen(ui::secondaryTextColor());
   painter.drawText(QRectF(0, top + kEmptySymbolSize + kEmptySpacing, width, textHeight),

@@ -1,6 +1,10 @@
 #include "views/telemetry/system_monitor_view.h"
 
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "engines/system_monitor.h"
 
 SystemMonitorView::SystemMonitorView(SystemMonitor* systemMonitor, ThemeManager* themeManager, QWidget* parent)

@@ -1,9 +1,14 @@
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "storage_test_support.h"
 #include "test_support.h"
 #include "theme/theme_manager.h"
 #include "views/storage/item_row.h"
-#include "views/storage/storage_paint.h"
+#include "widgets/paint.h"
+#include "widgets/labels.h"
 #include "views/storage/treemap_details_view.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +23,8 @@ using namespace storage_test;
 namespace {
 
 QString labelText(QWidget* parent, const char* name) {
-  if (auto* l = parent->findChild<SymbolTextLabel*>(name)) return l->text();
-  if (auto* l = parent->findChild<WrappedTextLabel*>(name)) return l->text();
+  if (auto* l = parent->findChild<ui::SymbolTextLabel*>(name)) return l->text();
+  if (auto* l = parent->findChild<ui::WrappedTextLabel*>(name)) return l->text();
   if (auto* l = parent->findChild<QLabel*>(name)) return l->text();
   ADD_FAILURE() << "no label " << name;
   return {};
@@ -70,7 +75,7 @@ TEST_F(Details, WithoutSelection) {
 TEST_F(Details, HeaderCardIsAsWideAsItsLines) {
   QWidget* header = view->headerCard();
   EXPECT_LT(header->width(), view->width() / 2 + 40);  // short lines give a narrow card
-  auto* size = header->findChild<SymbolTextLabel*>("folderSize");
+  auto* size = header->findChild<ui::SymbolTextLabel*>("folderSize");
   const qreal text = QFontMetricsF(ui::font(12, QFont::DemiBold)).horizontalAdvance(size->text());
   EXPECT_LE(size->sizeHint().width(), std::ceil(text) + 12 + 4 + 1);
 }
@@ -79,7 +84,7 @@ TEST_F(Details, SelectedFileAndFolderCards) {
   selection.setSelected(child("notes.txt"));
   QWidget* card = view->selectionCard();
   ASSERT_NE(card, nullptr);
-  auto* icon = card->findChild<SymbolTextLabel*>("selectionIcon");
+  auto* icon = card->findChild<ui::SymbolTextLabel*>("selectionIcon");
   EXPECT_EQ(icon->symbol(), "doc.text.fill");
   EXPECT_EQ(icon->symbolColor(), file_category::color(FileCategory::document));
   EXPECT_EQ(labelText(card, "selectionName"), "notes.txt");
@@ -92,7 +97,7 @@ TEST_F(Details, SelectedFileAndFolderCards) {
 
   selection.setSelected(child("Movies"));
   card = view->selectionCard();
-  EXPECT_EQ(card->findChild<SymbolTextLabel*>("selectionIcon")->symbol(), "folder.fill");
+  EXPECT_EQ(card->findChild<ui::SymbolTextLabel*>("selectionIcon")->symbol(), "folder.fill");
   EXPECT_EQ(labelText(card, "selectionCount"), "1 items");
   auto* open = card->findChild<QAbstractButton*>("openRingsButton");
   ASSERT_NE(open, nullptr);
@@ -212,10 +217,10 @@ TEST(ItemRow, ShareTextAndBar) {
 }
 
 TEST(RationaleText, WrapsWithTwoPointsBetweenLines) {
-  WrappedTextLabel shortText("Safe.", ui::font(10), Qt::white, 2);
+  ui::WrappedTextLabel shortText("Safe.", ui::font(10), Qt::white, 2);
   const int line = shortText.heightForWidth(400);
   EXPECT_EQ(line, int(std::ceil(QFontMetricsF(ui::font(10)).height())));
-  WrappedTextLabel longText(QString("word ").repeated(60).trimmed(), ui::font(10), Qt::white, 2);
+  ui::WrappedTextLabel longText(QString("word ").repeated(60).trimmed(), ui::font(10), Qt::white, 2);
   const int wrapped = longText.heightForWidth(120);
   const double lines = double(wrapped + 2) / (line + 2);
   EXPECT_GE(lines, 3);
@@ -236,13 +241,13 @@ TEST(ItemRow, TextThatFitsIsKeptWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(storage_paint::elidedLine(c.text, ui::font(12, QFont::DemiBold), c.width), c.shown);
+    EXPECT_EQ(ui::elidedLine(c.text, ui::font(12, QFont::DemiBold), c.width), c.shown);
   }
 }
 
 TEST(ItemRow, LongNameStaysOnOneLineCutInTheMiddle) {
   const QString name = QString("start-") + QString(200, 'x') + "-end\nsecond line";
-  const QString shown = storage_paint::elidedLine(name, QFont(), 150);
+  const QString shown = ui::elidedLine(name, QFont(), 150);
   EXPECT_TRUE(shown.startsWith("start-"));
   EXPECT_TRUE(shown.endsWith("line"));
   EXPECT_TRUE(shown.contains(QChar(0x2026)));

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <cstdint>
 
-// Texts shared by the storage views.
-namespace storage_text {
+// Texts shared by the pages.
+namespace ui {
 
 // A fixed text through the localisation lookup, the English text being key and default.
 QString localized(const char* english);
@@ -19,4 +19,4 @@ QString itemsText(int64_t count);
 // line become spaces).
 QString plainToolTip(const QStringList& lines);
 
-}  // namespace storage_text
+}  // namespace ui

@@ -1,6 +1,7 @@
-#include "theme/themes_page.h"
+#include "views/settings/themes_page.h"
 
-#include "app/ui_support.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
@@ -19,6 +20,11 @@ class RecordingWorkspace : public platform::Workspace {
   void copyToClipboard(const QString&) override {}
   std::vector<QString> opened;
 };
+
+SupportContact testContact() {
+  return {QStringLiteral("support@quivane.app"), QStringLiteral("mailto:support@quivane.app"),
+          QStringLiteral("https://quivane.app/guides/")};
+}
 
 class ThemesPage : public ::testing::Test {
  protected:
@@ -47,7 +53,7 @@ TEST_F(ThemesPage, CardStyleMarksOnlyTheCurrentTheme) {
 
 TEST_F(ThemesPage, CardsInOrderWithObsidianMarkedByDefaultAndForUnknownNames) {
   ThemeManager manager;
-  ThemeSelectorView page(&manager);
+  ThemeSelectorView page(&manager, testContact());
   ASSERT_EQ(page.cards().size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(page.cards()[i]->theme(), app_theme::allCases()[i]);
   EXPECT_EQ(marked(page), std::vector<AppTheme>{AppTheme::obsidian});
@@ -55,13 +61,13 @@ TEST_F(ThemesPage, CardsInOrderWithObsidianMarkedByDefaultAndForUnknownNames) {
 
   QSettings().setValue(ThemeManager::kSettingsKey, "deep ocean");
   ThemeManager stale;
-  ThemeSelectorView stalePage(&stale);
+  ThemeSelectorView stalePage(&stale, testContact());
   EXPECT_EQ(marked(stalePage), std::vector<AppTheme>{AppTheme::obsidian});
 }
 
 TEST_F(ThemesPage, ClickingACardChoosesAndPersistsItsTheme) {
   ThemeManager manager;
-  ThemeSelectorView page(&manager);
+  ThemeSelectorView page(&manager, testContact());
   page.resize(800, 600);
   page.show();
   QSignalSpy announced(&manager, &ThemeManager::currentThemeNameChanged);
@@ -84,7 +90,7 @@ TEST_F(ThemesPage, ClickingACardChoosesAndPersistsItsTheme) {
 TEST_F(ThemesPage, HelpCardButtonsOpenTheSupportLinks) {
   ThemeManager manager;
   auto workspace = std::make_shared<RecordingWorkspace>();
-  ThemeSelectorView page(&manager, workspace);
+  ThemeSelectorView page(&manager, testContact(), workspace);
   page.show();
   EXPECT_EQ(page.emailButton()->text(), "Email Support");
   EXPECT_EQ(page.guidesButton()->text(), "Help Guides");
@@ -112,7 +118,7 @@ TEST_F(ThemesPage, CardsAreAsTallAsTheirContent) {
   EXPECT_EQ(card.heightForWidth(180) - card.heightForWidth(2000), lineHeight);
   EXPECT_EQ(card.heightForWidth(60), card.heightForWidth(180));
 
-  ThemeSelectorView page(&manager);
+  ThemeSelectorView page(&manager, testContact());
   page.resize(1200, 800);
   page.show();
   for (ThemeCard* shown : page.cards()) EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width()));

@@ -2,41 +2,31 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
-#include <QPainterPath>
-#include <QRectF>
+#include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
-class QPainter;
+class QTextLayout;
 
-// Painting helpers shared by the storage views.
-namespace storage_paint {
+namespace ui {
 
-QColor withOpacity(QColor color, double opacity);
-QPainterPath roundedRect(const QRectF& rect, qreal radius);
+// "&" doubled so action and button texts show it instead of taking it as a mnemonic.
+QString literalText(const QString& text);
+// The text a button shows for a text set through literalText.
+QString shownText(const QString& buttonText);
 
-// A transparent image of `size` logical pixels at the device pixel ratio.
-QImage transparentImage(const QSize& size, qreal devicePixelRatio);
-// Puts back the part of `image` (same logical coordinates and size as the painter's device) that
-// lies in `region`, replacing what is there.
-void restoreImageRegion(QPainter& painter, const QImage& image, const QRect& region);
+// A plain-text label (names and status lines may hold "<", "&" and newlines).
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+void setLabelColor(QLabel* label, const QColor& color);
 
-// A soft shadow of the filled shape, no offset: the shape in `color`, blurred by `blurRadius` points.
-// Returns the image and where it goes (logical coordinates).
-struct Shadow {
-  QImage image;
-  QPointF origin;
-};
-Shadow makeShadow(const QPainterPath& shape, const QColor& color, qreal blurRadius, qreal devicePixelRatio);
-void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal blurRadius);
-// How far a shadow of that blur radius reaches beyond its shape.
-qreal shadowReach(qreal blurRadius);
+// A label showing a system symbol at a size in a colour.
+QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWidget* parent = nullptr);
+QPixmap symbolPixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio = 1.0);
 
-// Text on one line, cut in the middle to fit `width` (whitespace shown as spaces).
-QString elidedLine(const QString& text, const QFont& font, qreal width);
+}  // namespace ui
 
-}  // namespace storage_paint
+namespace ui {
 
 // A symbol followed by a text, painted as one label (plain text, one line, cut in the middle when
 // narrower than its natural width).
@@ -93,10 +83,12 @@ class WrappedTextLabel : public QWidget {
 
  private:
   // Lays the text out at the width; returns its height.
-  qreal layOut(class QTextLayout& layout, qreal width) const;
+  qreal layOut(QTextLayout& layout, qreal width) const;
 
   QString text_;
   QFont font_;
   QColor color_;
   qreal lineSpacing_;
 };
+
+}  // namespace ui

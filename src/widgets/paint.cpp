@@ -1,4 +1,4 @@
-#include "views/storage/storage_paint.h"
+#include "widgets/paint.h"
 
 #include "theme/symbols.h"
 
@@ -9,12 +9,7 @@
 #include <cmath>
 #include <vector>
 
-namespace storage_paint {
-
-QColor withOpacity(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
+namespace ui {
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius) {
   QPainterPath path;
@@ -124,128 +119,4 @@ QString elidedLine(const QString& text, const QFont& font, qreal width) {
   return metrics.elidedText(line, Qt::ElideMiddle, std::max<qreal>(width, 0), Qt::TextSingleLine);
 }
 
-}  // namespace storage_paint
-
-SymbolTextLabel::SymbolTextLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
-                                 QWidget* parent)
-    : QWidget(parent),
-      symbol_(symbol),
-      symbolSize_(font.pixelSize() > 0 ? font.pixelSize() : 12),
-      symbolColor_(color),
-      text_(text),
-      font_(font),
-      textColor_(color) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-void SymbolTextLabel::setSymbol(const QString& symbol, int symbolSize, const QColor& symbolColor) {
-  symbol_ = symbol;
-  symbolSize_ = symbolSize;
-  symbolColor_ = symbolColor;
-  updateGeometry();
-  update();
-}
-
-void SymbolTextLabel::setText(const QString& text) {
-  text_ = text;
-  updateGeometry();
-  update();
-}
-
-void SymbolTextLabel::setTextFont(const QFont& font) {
-  font_ = font;
-  updateGeometry();
-  update();
-}
-
-void SymbolTextLabel::setColor(const QColor& color) {
-  symbolColor_ = textColor_ = color;
-  update();
-}
-
-void SymbolTextLabel::setTextColor(const QColor& color) {
-  textColor_ = color;
-  update();
-}
-
-void SymbolTextLabel::setSpacing(int spacing) {
-  spacing_ = spacing;
-  updateGeometry();
-  update();
-}
-
-QSize SymbolTextLabel::sizeHint() const {
-  const QFontMetricsF metrics(font_);
-  const QString line = storage_paint::elidedLine(text_, font_, 1e9);
-  qreal width = metrics.horizontalAdvance(line);
-  if (!symbol_.isEmpty()) width += symbolSize_ + (text_.isEmpty() ? 0 : spacing_);
-  const qreal height = std::max<qreal>(metrics.height(), symbol_.isEmpty() ? 0 : symbolSize_);
-  return {int(std::ceil(width)) + 1, int(std::ceil(height))};
-}
-
-QSize SymbolTextLabel::minimumSizeHint() const {
-  const QSize full = sizeHint();
-  return {std::min(full.width(), symbol_.isEmpty() ? 12 : symbolSize_ + spacing_ + 12), full.height()};
-}
-
-void SymbolTextLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  qreal x = 0;
-  if (!symbol_.isEmpty()) {
-    paintSymbol(painter, QRectF(0, (height() - symbolSize_) / 2.0, symbolSize_, symbolSize_), symbol_, symbolColor_);
-    x = symbolSize_ + (text_.isEmpty() ? 0 : spacing_);
-  }
-  painter.setFont(font_);
-  painter.setPen(textColor_);
-  const QRectF textRect(x, 0, width() - x, height());
-  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   storage_paint::elidedLine(text_, font_, textRect.width()));
-}
-
-WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
-                                   QWidget* parent)
-    : QWidget(parent), text_(text), font_(font), color_(color), lineSpacing_(lineSpacing) {
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
-}
-
-qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
-  QTextOption option(Qt::AlignLeft);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.setFont(font_);
-  layout.beginLayout();
-  qreal y = 0;
-  bool first = true;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(width, 1));
-    if (!first) y += lineSpacing_;
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    first = false;
-  }
-  layout.endLayout();
-  return y;
-}
-
-int WrappedTextLabel::heightForWidth(int width) const {
-  QTextLayout layout(text_);
-  return int(std::ceil(layOut(layout, width)));
-}
-
-QSize WrappedTextLabel::sizeHint() const {
-  const int width = std::min(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1, 320);
-  return {width, heightForWidth(width)};
-}
-
-QSize WrappedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
-
-void WrappedTextLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setPen(color_);
-  QTextLayout layout(text_);
-  layOut(layout, width());
-  layout.draw(&painter, QPointF(0, 0));
-}
+}  // namespace ui

@@ -1,8 +1,8 @@
-#include "views/storage/storage_text.h"
+#include "widgets/texts.h"
 
 #include <QCoreApplication>
 
-namespace storage_text {
+namespace ui {
 
 QString localized(const char* english) { return QCoreApplication::translate("Storage", english); }
 
@@ -22,4 +22,4 @@ QString plainToolTip(const QStringList& lines) {
          QStringLiteral("</p>");
 }
 
-}  // namespace storage_text
+}  // namespace ui

@@ -1,90 +1,17 @@
-#include "app/ui_support.h"
+#include "widgets/controls.h"
 
-#include "theme/app_theme.h"
-#include "theme/symbols.h"
-#include "theme/theme_manager.h"
+#include "widgets/colors.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
+#include "widgets/paint.h"
 
-#include <QFontDatabase>
 #include <QLayout>
-#include <QMessageBox>
-#include <QVBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimerEvent>
+#include <QVBoxLayout>
 
 namespace ui {
-
-ThemeColors colorsOf(AppTheme theme) {
-  return ThemeColors{app_theme::background(theme), app_theme::cardBackground(theme), app_theme::border(theme),
-                     app_theme::accent(theme), app_theme::secondaryAccent(theme)};
-}
-
-ThemeColors currentColors(const ThemeManager* manager) {
-  return colorsOf(manager ? manager->current() : AppTheme::obsidian);
-}
-
-void onThemeChange(ThemeManager* manager, QObject* receiver, std::function<void()> react) {
-  if (!manager) return;
-  QObject::connect(manager, &ThemeManager::currentThemeNameChanged, receiver, [react = std::move(react)] { react(); });
-}
-
-QColor secondaryTextColor() { return QColor(0x98, 0x98, 0xA0); }
-
-QColor withAlpha(QColor color, double opacity) {
-  color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
-  return color;
-}
-
-QFont font(int pointSize, QFont::Weight weight) {
-  QFont f = QFont();
-  f.setPixelSize(pointSize);
-  f.setWeight(weight);
-  return f;
-}
-
-QFont monospacedFont(int pointSize, QFont::Weight weight) {
-  QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  f.setPixelSize(pointSize);
-  f.setWeight(weight);
-  return f;
-}
-
-QString literalText(const QString& text) {
-  QString doubled = text;
-  return doubled.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-static QString shownText(const QString& buttonText) {
-  QString text = buttonText;
-  return text.replace(QLatin1String("&&"), QLatin1String("&"));
-}
-
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setText(text);
-  l->setFont(font);
-  setLabelColor(l, color);
-  return l;
-}
-
-void setLabelColor(QLabel* label, const QColor& color) {
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  p.setColor(QPalette::Text, color);
-  label->setPalette(p);
-}
-
-QPixmap symbolPixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio) {
-  return ::symbolPixmap(name, color, pointSize, devicePixelRatio);
-}
-
-QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  const qreal dpr = parent ? parent->devicePixelRatioF() : 1.0;
-  l->setPixmap(symbolPixmap(name, pointSize, color, dpr));
-  l->setProperty("symbolName", name);
-  return l;
-}
 
 // Panel
 
@@ -267,6 +194,36 @@ void TextButton::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText(text()));
 }
 
+Spinner::Spinner(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
+
+void Spinner::showEvent(QShowEvent*) {
+  if (!timer_) timer_ = startTimer(50);
+}
+
+void Spinner::hideEvent(QHideEvent*) {
+  if (timer_) killTimer(timer_);
+  timer_ = 0;
+}
+
+void Spinner::timerEvent(QTimerEvent*) {
+  angle_ = (angle_ + 30) % 360;
+  update();
+}
+
+void Spinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre = QRectF(rect()).center();
+  for (int i = 0; i < 12; ++i) {
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(angle_ + i * 30);
+    painter.setPen(QPen(withAlpha(QColor(Qt::white), 0.15 + 0.85 * i / 11.0), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0, -3.5), QPointF(0, -6));
+    painter.restore();
+  }
+}
+
 void clearLayout(QLayout* layout) {
   if (!layout) return;
   while (QLayoutItem* item = layout->takeAt(0)) {
@@ -293,39 +250,6 @@ void buildStandInPage(QWidget* page, const QString& title) {
   note->setAlignment(Qt::AlignCenter);
   column->addWidget(note);
   column->addStretch(1);
-}
-
-}  // namespace ui
-
-namespace ui {
-
-QPalette darkPalette() {
-  QPalette p;
-  const QColor window(0x1E, 0x1E, 0x22);
-  const QColor base(0x16, 0x16, 0x1A);
-  const QColor text(0xF2, 0xF2, 0xF5);
-  p.setColor(QPalette::Window, window);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Base, base);
-  p.setColor(QPalette::AlternateBase, window);
-  p.setColor(QPalette::ToolTipBase, QColor(0x2A, 0x2A, 0x30));
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, secondaryTextColor());
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::Button, QColor(0x2C, 0x2C, 0x32));
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::BrightText, Qt::white);
-  p.setColor(QPalette::Light, QColor(0x3A, 0x3A, 0x40));
-  p.setColor(QPalette::Midlight, QColor(0x30, 0x30, 0x36));
-  p.setColor(QPalette::Mid, QColor(0x26, 0x26, 0x2B));
-  p.setColor(QPalette::Dark, QColor(0x12, 0x12, 0x15));
-  p.setColor(QPalette::Shadow, Qt::black);
-  p.setColor(QPalette::Highlight, QColor(0x3A, 0x6E, 0xD8));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Link, QColor(0x4D, 0x9C, 0xFF));
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    p.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x78));
-  return p;
 }
 
 }  // namespace ui
@@ -362,16 +286,3 @@ QSplitterHandle* ThemedSplitter::createHandle() { return new BorderHandle(themeM
 
 }  // namespace ui
 
-namespace ui {
-
-void prepareAlertTexts(QMessageBox& alert) {
-  if (auto* title = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-  }
-  if (auto* informative = alert.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-    informative->setTextFormat(Qt::PlainText);
-}
-
-}  // namespace ui

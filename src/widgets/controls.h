@@ -3,49 +3,15 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
-#include <QLabel>
+#include <QSplitter>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 class ThemeManager;
-enum class AppTheme : uint8_t;
+class QLayout;
 
-// Small widgets and helpers shared by the shell's pages.
+// The shared controls of the pages.
 namespace ui {
-
-// The one secondary text colour of the always-dark window.
-QColor secondaryTextColor();
-QColor withAlpha(QColor color, double opacity);
-
-// The five colours of a theme.
-struct ThemeColors {
-  QColor background;
-  QColor cardBackground;
-  QColor border;
-  QColor accent;
-  QColor secondaryAccent;
-};
-ThemeColors colorsOf(AppTheme theme);
-// The colours of the manager's current theme.
-ThemeColors currentColors(const ThemeManager* manager);
-// Calls `react` (in the context of `receiver`) whenever the manager announces a new choice.
-void onThemeChange(ThemeManager* manager, QObject* receiver, std::function<void()> react);
-
-// The application font at a size in points (pixels), with a weight.
-QFont font(int pointSize, QFont::Weight weight = QFont::Normal);
-QFont monospacedFont(int pointSize, QFont::Weight weight = QFont::Normal);
-
-// "&" doubled so action and button texts show it instead of taking it as a mnemonic.
-QString literalText(const QString& text);
-
-// A plain-text label (names and status lines may hold "<", "&" and newlines).
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
-void setLabelColor(QLabel* label, const QColor& color);
-
-// A label showing a system symbol at a size in a colour.
-QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWidget* parent = nullptr);
-QPixmap symbolPixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio = 1.0);
 
 // A rounded panel painted with a fill and an optional outline; lays out its children as usual.
 class Panel : public QWidget {
@@ -129,24 +95,32 @@ class TextButton : public QAbstractButton {
   int pointSize_ = 12;
 };
 
+// A small indeterminate spinner.
+class Spinner : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Spinner(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
+
+ private:
+  int angle_ = 0;
+  int timer_ = 0;
+};
+
 // Removes and deletes every item and widget of a layout.
-void clearLayout(class QLayout* layout);
+void clearLayout(QLayout* layout);
 
 }  // namespace ui
 
 namespace ui {
 // Fills a section page that is not built yet: its title and a line saying so.
 void buildStandInPage(QWidget* page, const QString& title);
-}  // namespace ui
 
-namespace ui {
-// The always-dark palette of the Fusion style.
-QPalette darkPalette();
-}  // namespace ui
-
-#include <QSplitter>
-
-namespace ui {
 // A splitter whose 1-point divider is drawn in the theme's border colour (no style sheet, so the
 // palettes of the panes stay their own).
 class ThemedSplitter : public QSplitter {
@@ -162,10 +136,3 @@ class ThemedSplitter : public QSplitter {
 };
 }  // namespace ui
 
-class QMessageBox;
-namespace ui {
-// Draws an alert's message text bold, as the title above its informative text, and shows the
-// informative text as plain text (QMessageBox takes text that looks like markup for rich text
-// there whatever its own text format).
-void prepareAlertTexts(QMessageBox& alert);
-}  // namespace ui

@@ -30,6 +30,13 @@ QString themeDescription(AppTheme theme);
 // The first two lines of a text laid out at a width; the second ends in an ellipsis when cut.
 QStringList firstTwoLines(const QString& text, const QFont& font, int width);
 
+// Where the help card's support links lead.
+struct SupportContact {
+  QString emailAddress;
+  QString mailLink;
+  QString guidesLink;
+};
+
 // One card previewing a theme in its own colours; clicking it chooses the theme.
 class ThemeCard : public QAbstractButton {
   Q_OBJECT
@@ -56,8 +63,8 @@ class ThemeSelectorView : public QWidget {
   Q_OBJECT
  public:
   // workspace: where links go (the process-wide workspace when absent).
-  explicit ThemeSelectorView(ThemeManager* themeManager, std::shared_ptr<platform::Workspace> workspace = nullptr,
-                             QWidget* parent = nullptr);
+  ThemeSelectorView(ThemeManager* themeManager, SupportContact contact,
+                    std::shared_ptr<platform::Workspace> workspace = nullptr, QWidget* parent = nullptr);
 
   const std::vector<ThemeCard*>& cards() const { return cards_; }
   ui::TextButton* emailButton() const { return email_; }
@@ -69,6 +76,7 @@ class ThemeSelectorView : public QWidget {
   void recolour();
 
   ThemeManager* themeManager_;
+  SupportContact contact_;
   std::shared_ptr<platform::Workspace> workspace_;
   std::vector<ThemeCard*> cards_;
   ui::Panel* privacy_ = nullptr;

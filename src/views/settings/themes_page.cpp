@@ -1,7 +1,10 @@
-#include "theme/themes_page.h"
+#include "views/settings/themes_page.h"
 
-#include "app/contact_settings.h"
-#include "app/ui_support.h"
+#include "widgets/alerts.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/fonts.h"
+#include "widgets/labels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
@@ -146,9 +149,9 @@ void ThemeCard::paintEvent(QPaintEvent*) {
 
 // ThemeSelectorView
 
-ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, std::shared_ptr<platform::Workspace> workspace,
-                                     QWidget* parent)
-    : QWidget(parent), themeManager_(themeManager), workspace_(std::move(workspace)) {
+ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, SupportContact contact,
+                                     std::shared_ptr<platform::Workspace> workspace, QWidget* parent)
+    : QWidget(parent), themeManager_(themeManager), contact_(std::move(contact)), workspace_(std::move(workspace)) {
   setObjectName("themesPage");
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(20, 20, 20, 20);
@@ -201,7 +204,7 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, std::shared_ptr
   auto* helpText = new QVBoxLayout;
   helpText->setSpacing(3);
   helpText->addWidget(ui::label(QStringLiteral("Help & Customer Support"), ui::font(13, QFont::Bold), Qt::white, help_));
-  email_address_ = ui::label(contact::supportEmailAddress(), ui::monospacedFont(12, QFont::DemiBold), Qt::white, help_);
+  email_address_ = ui::label(contact_.emailAddress, ui::monospacedFont(12, QFont::DemiBold), Qt::white, help_);
   helpText->addWidget(email_address_);
   helpRow->addLayout(helpText);
   helpRow->addStretch(1);
@@ -219,8 +222,8 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, std::shared_ptr
   page->addWidget(help_);
 
   auto links = [this] { return workspace_ ? workspace_.get() : &platform::workspace(); };
-  connect(email_, &QAbstractButton::clicked, this, [links] { platform::openLink(*links(), contact::supportMailLink()); });
-  connect(guides_, &QAbstractButton::clicked, this, [links] { platform::openLink(*links(), contact::guidesPageURL()); });
+  connect(email_, &QAbstractButton::clicked, this, [this, links] { platform::openLink(*links(), contact_.mailLink); });
+  connect(guides_, &QAbstractButton::clicked, this, [this, links] { platform::openLink(*links(), contact_.guidesLink); });
 
   ui::onThemeChange(themeManager_, this, [this] { recolour(); });
   recolour();

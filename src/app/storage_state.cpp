@@ -1,0 +1,55 @@
+#include "app/storage_state.h"
+
+#include "app/tree_edit.h"
+#include "engines/disk_scanner.h"
+
+StorageState::StorageState(DiskScanner* diskScanner, Environment environment, QObject* parent)
+    : QObject(parent),
+      diskScanner_(diskScanner),
+      environment_(std::move(environment)),
+      targetFolder_(environment_.homeDirectory),
+      selection_(new ItemSelection(this)) {
+  connect(diskScanner_, &DiskScanner::rootItemChanged, this, &StorageState::rootItemChanged);
+}
+
+void StorageState::rootItemChanged() {
+  const FileItemPtr root = diskScanner_->rootItem();
+  if (root == lastRoot_) return;
+  lastRoot_ = root;
+  setViewedItem(root);
+}
+
+void StorageState::setViewedItem(FileItemPtr item) {
+  viewedItem_ = std::move(item);
+  emit viewedItemChanged();
+}
+
+void StorageState::setVisualizerMode(StorageVisualizerMode mode) {
+  if (mode == visualizerMode_) return;
+  visualizerMode_ = mode;
+  emit visualizerModeChanged();
+}
+
+void StorageState::scan(const platform::Path& folder) {
+  targetFolder_ = folder;
+  emit targetFolderChanged();
+  diskScanner_->scan(folder, 4);
+}
+
+void StorageState::rescan() { diskScanner_->scan(targetFolder_, 4); }
+
+bool StorageState::trash(const FileItemPtr& item) {
+  if (!item || !environment_.trash->trashItem(item->url())) return false;
+  tree_edit::detachFromTree(item);
+  if (tree_edit::isSameOrDescendant(selection_->selected(), item)) selection_->clear();
+  const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(viewedItem_, item, diskScanner_->rootItem());
+  if (viewed != viewedItem_)
+    setViewedItem(viewed);
+  else
+    emit treeEdited();
+  return true;
+}
+
+std::vector<CloudItem> StorageState::cloudStorageItems() const {
+  return ::cloudStorageItems(environment_.homeDirectory, environment_.files());
+}

@@ -1,0 +1,180 @@
+#include "widgets/labels.h"
+
+#include "theme/symbols.h"
+#include "widgets/paint.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace ui {
+
+QString literalText(const QString& text) {
+  QString doubled = text;
+  return doubled.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString shownText(const QString& buttonText) {
+  QString text = buttonText;
+  return text.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
+  l->setFont(font);
+  setLabelColor(l, color);
+  return l;
+}
+
+void setLabelColor(QLabel* label, const QColor& color) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  p.setColor(QPalette::Text, color);
+  label->setPalette(p);
+}
+
+QPixmap symbolPixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio) {
+  return ::symbolPixmap(name, color, pointSize, devicePixelRatio);
+}
+
+QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  const qreal dpr = parent ? parent->devicePixelRatioF() : 1.0;
+  l->setPixmap(symbolPixmap(name, pointSize, color, dpr));
+  l->setProperty("symbolName", name);
+  return l;
+}
+
+}  // namespace ui
+
+
+namespace ui {
+
+SymbolTextLabel::SymbolTextLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
+                                 QWidget* parent)
+    : QWidget(parent),
+      symbol_(symbol),
+      symbolSize_(font.pixelSize() > 0 ? font.pixelSize() : 12),
+      symbolColor_(color),
+      text_(text),
+      font_(font),
+      textColor_(color) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void SymbolTextLabel::setSymbol(const QString& symbol, int symbolSize, const QColor& symbolColor) {
+  symbol_ = symbol;
+  symbolSize_ = symbolSize;
+  symbolColor_ = symbolColor;
+  updateGeometry();
+  update();
+}
+
+void SymbolTextLabel::setText(const QString& text) {
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+void SymbolTextLabel::setTextFont(const QFont& font) {
+  font_ = font;
+  updateGeometry();
+  update();
+}
+
+void SymbolTextLabel::setColor(const QColor& color) {
+  symbolColor_ = textColor_ = color;
+  update();
+}
+
+void SymbolTextLabel::setTextColor(const QColor& color) {
+  textColor_ = color;
+  update();
+}
+
+void SymbolTextLabel::setSpacing(int spacing) {
+  spacing_ = spacing;
+  updateGeometry();
+  update();
+}
+
+QSize SymbolTextLabel::sizeHint() const {
+  const QFontMetricsF metrics(font_);
+  const QString line = elidedLine(text_, font_, 1e9);
+  qreal width = metrics.horizontalAdvance(line);
+  if (!symbol_.isEmpty()) width += symbolSize_ + (text_.isEmpty() ? 0 : spacing_);
+  const qreal height = std::max<qreal>(metrics.height(), symbol_.isEmpty() ? 0 : symbolSize_);
+  return {int(std::ceil(width)) + 1, int(std::ceil(height))};
+}
+
+QSize SymbolTextLabel::minimumSizeHint() const {
+  const QSize full = sizeHint();
+  return {std::min(full.width(), symbol_.isEmpty() ? 12 : symbolSize_ + spacing_ + 12), full.height()};
+}
+
+void SymbolTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  qreal x = 0;
+  if (!symbol_.isEmpty()) {
+    paintSymbol(painter, QRectF(0, (height() - symbolSize_) / 2.0, symbolSize_, symbolSize_), symbol_, symbolColor_);
+    x = symbolSize_ + (text_.isEmpty() ? 0 : spacing_);
+  }
+  painter.setFont(font_);
+  painter.setPen(textColor_);
+  const QRectF textRect(x, 0, width() - x, height());
+  painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   elidedLine(text_, font_, textRect.width()));
+}
+
+WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
+                                   QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color), lineSpacing_(lineSpacing) {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
+  QTextOption option(Qt::AlignLeft);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.setFont(font_);
+  layout.beginLayout();
+  qreal y = 0;
+  bool first = true;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    if (!first) y += lineSpacing_;
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    first = false;
+  }
+  layout.endLayout();
+  return y;
+}
+
+int WrappedTextLabel::heightForWidth(int width) const {
+  QTextLayout layout(text_);
+  return int(std::ceil(layOut(layout, width)));
+}
+
+QSize WrappedTextLabel::sizeHint() const {
+  const int width = std::min(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1, 320);
+  return {width, heightForWidth(width)};
+}
+
+QSize WrappedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+
+void WrappedTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(color_);
+  QTextLayout layout(text_);
+  layOut(layout, width());
+  layout.draw(&painter, QPointF(0, 0));
+}
+
+}  // namespace ui
