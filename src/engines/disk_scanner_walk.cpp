@@ -1,6 +1,7 @@
 #include "engines/disk_scanner_walk.h"
 
 #include "model/file_category.h"
+#include "platform/dir_listing.h"
 #include "platform/queues.h"
 
 #include <dirent.h>
@@ -16,136 +17,67 @@ namespace disk_scan {
 
 namespace {
 
-constexpr size_t kBufferSize = 64 * 1024;
-
-bool isSkippedName(const char* name) { return name[0] == '\0' || name[0] == '.'; }  // also "." and ".."
-
-std::string joined(const std::string& folder, const char* name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + std::char_traits<char>::length(name));
-  path += folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && text.substr(text.size() - 4) == ".app"; }
 
-// Raw entries of an open folder, read with getdents64 into a per-thread buffer. Hidden names,
-// "." and ".." are passed over.
-class Listing {
- public:
-  Listing(int fd, char* buffer) : fd_(fd), buffer_(buffer) {}
+// Opens a folder at atFd/name (platform::openSubfolder) after the readability test of the file
+// manager, when one is asked. `path` is needed only then.
+platform::OpenFolder openFolder(int atFd, const char* name, dev_t parentDevice, const WalkOptions& options,
+                                const platform::Path* path) {
+  if (options.fileManager && path && !isAccessibleAndReadable(*path, *options.fileManager)) return {};
+  return platform::openSubfolder(atFd, parentDevice, name);
+}
 
-  // False at the end (or on a read error). A name stays valid until the next call.
-  bool next(const char** name, unsigned char* type) {
-    for (;;) {
-      if (offset_ >= length_) {
-        const ssize_t n = ::getdents64(fd_, buffer_, kBufferSize);
-        if (n <= 0) return false;
-        length_ = static_cast<size_t>(n);
-        offset_ = 0;
-      }
-      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + offset_);
-      offset_ += entry->d_reclen;
-      if (isSkippedName(entry->d_name)) continue;
-      *name = entry->d_name;
-      *type = entry->d_type;
-      return true;
-    }
+// Sums the regular, non-hidden files of a subtree.
+class SumVisitor {
+ public:
+  explicit SumVisitor(const WalkOptions& options) : options_(options) {}
+
+  bool onFolder(const platform::WalkEntry& entry, const platform::WalkFolder& folder) {
+    if (!options_.fileManager) return true;
+    std::string path(folder.path);
+    path += '/';
+    path += entry.name;
+    return isAccessibleAndReadable(platform::Path(std::move(path)), *options_.fileManager);
   }
+  void onFile(const platform::WalkEntry& entry, const platform::WalkFolder&) {
+    if (entry.type != DT_REG) return;
+    struct stat st;
+    const struct stat* status = entry.status;
+    if (!status) {
+      if (::fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      status = &st;
+    }
+    if (!S_ISREG(status->st_mode)) return;
+    totals.bytes += status->st_size;
+    ++totals.files;
+  }
+  bool wantsHandOff() const { return false; }
+  void handOff(platform::SubtreeRoot&&) {}
+
+  Totals totals;
 
  private:
-  int fd_;
-  char* buffer_;
-  size_t offset_ = 0;
-  size_t length_ = 0;
+  const WalkOptions& options_;
 };
 
-char* listingBuffer() {
-  thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  return buffer.get();
+platform::WalkRules sumRules(const WalkOptions& options, const std::atomic<bool>& cancelled) {
+  platform::WalkRules rules;
+  rules.skipHidden = true;
+  rules.trackPaths = options.fileManager != nullptr;
+  rules.stop = &cancelled;
+  return rules;
 }
 
-char* walkBuffer() {
-  thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-  return buffer.get();
-}
-
-bool isOnPseudoFileSystem(int fd) {
-  struct statfs fs;
-  return ::fstatfs(fd, &fs) == 0 && platform::isPseudoFileSystemType(static_cast<long>(fs.f_type));
-}
-
-// Opens a folder at atFd/name without following a final link. -1 when the folder fails the
-// readability test, cannot be opened, or is a kernel pseudo file system mounted there (checked
-// only where the device changes). `path` is needed only when a file manager is asked first.
-int openFolder(int atFd, const char* name, dev_t parentDevice, dev_t* device, const WalkOptions& options,
-               const platform::Path* path) {
-  if (options.fileManager && path && !isAccessibleAndReadable(*path, *options.fileManager)) return -1;
-  const int fd = ::openat(atFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  if (st.st_dev != parentDevice && isOnPseudoFileSystem(fd)) {
-    ::close(fd);
-    return -1;
-  }
-  *device = st.st_dev;
-  return fd;
-}
-
-// The iterative walk of a collapsed folder or bundle, starting from its open folder (closed here).
-Totals walkOpenFolder(int rootFd, dev_t rootDevice, const platform::Path& rootPath, const WalkOptions& options,
+// The walk of a collapsed folder or bundle, starting from its open folder.
+Totals walkOpenFolder(platform::OpenFolder folder, const platform::Path& path, const WalkOptions& options,
                       const std::atomic<bool>& cancelled) {
-  Totals totals;
-  struct Pending {
-    std::string path;
-    dev_t parentDevice;
-  };
-  std::vector<Pending> stack;
-  char* buffer = walkBuffer();
-  int fd = rootFd;
-  dev_t device = rootDevice;
-  std::string path = rootPath.native();
-  for (;;) {
-    Listing listing(fd, buffer);
-    const char* name;
-    unsigned char type;
-    while (listing.next(&name, &type)) {
-      if (cancelled.load(std::memory_order_relaxed)) break;
-      struct stat st;
-      if (type == DT_DIR) {
-        stack.push_back({joined(path, name), device});
-      } else if (type == DT_REG) {
-        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-          totals.bytes += st.st_size;
-          ++totals.files;
-        }
-      } else if (type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-          stack.push_back({joined(path, name), device});
-        } else if (S_ISREG(st.st_mode)) {
-          totals.bytes += st.st_size;
-          ++totals.files;
-        }
-      }
-    }
-    ::close(fd);
-    fd = -1;
-    while (fd < 0 && !stack.empty() && !cancelled.load(std::memory_order_relaxed)) {
-      Pending next = std::move(stack.back());
-      stack.pop_back();
-      std::optional<platform::Path> asked;
-      if (options.fileManager) asked.emplace(next.path);
-      fd = openFolder(AT_FDCWD, next.path.c_str(), next.parentDevice, &device, options, asked ? &*asked : nullptr);
-      path = std::move(next.path);
-    }
-    if (fd < 0) return totals;
-  }
+  platform::SubtreeRoot root;
+  root.folder = std::move(folder);
+  if (options.fileManager) root.path = path.native();
+  platform::DepthFirstWalk walk(std::move(root), sumRules(options, cancelled));
+  SumVisitor visitor(options);
+  walk.run(visitor);
+  return visitor.totals;
 }
 
 struct Context {
@@ -244,20 +176,11 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     return;
   }
   const std::string& path = job->path->native();
-  dev_t device = 0;
-  int fd;
-  if (job->level == 0) {
-    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0) device = st.st_dev;
-    if (fd >= 0 && isOnPseudoFileSystem(fd)) {  // a kernel pseudo file system as target: nothing to count
-      ::close(fd);
-      fd = -1;
-    }
-  } else {
-    fd = openFolder(AT_FDCWD, path.c_str(), job->parentDevice, &device, options, job->path.get());
-  }
-  if (fd < 0) {
+  // A kernel pseudo file system as target: nothing to count.
+  platform::OpenFolder folder = job->level == 0
+                                    ? platform::openRootFolder(*job->path)
+                                    : openFolder(AT_FDCWD, path.c_str(), job->parentDevice, options, job->path.get());
+  if (!folder.isOpen()) {
     if (job->level == 0) job->node->setChildren(FileItemList{});  // an empty listing
     else exclude(job);
     release(ctx, job);
@@ -272,11 +195,14 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
   size_t firstSubfolder = subfolders.size();
   ProgressBatch progress(ctx->sink, *job->path);
 
-  Listing listing(fd, listingBuffer());
-  const char* name;
-  unsigned char type;
-  while (listing.next(&name, &type)) {
+  const int fd = folder.fd();
+  const dev_t device = folder.device();
+  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(0), true);
+  platform::ListedEntry listed;
+  while (listing.next(&listed)) {
     if (ctx->isCancelled()) break;
+    const char* name = listed.name;
+    const unsigned char type = listed.type;
     bool isFolder = type == DT_DIR;
     int64_t size = 0;
     if (!isFolder) {
@@ -297,11 +223,10 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     const bool isBundle = !insideBundle && endsWithApp(nameView);
     if (isBundle || !subfoldersListed) {
       const platform::Path childPath = *job->path / nameView;
-      dev_t childDevice;
-      const int childFd = openFolder(fd, name, device, &childDevice, options, &childPath);
-      if (childFd < 0 && !isBundle) continue;  // unreadable folder: left out
+      platform::OpenFolder child = openFolder(fd, name, device, options, &childPath);
+      if (!child.isOpen() && !isBundle) continue;  // unreadable folder: left out
       Totals totals;
-      if (childFd >= 0) totals = walkOpenFolder(childFd, childDevice, childPath, options, ctx->cancelled);
+      if (child.isOpen()) totals = walkOpenFolder(std::move(child), childPath, options, ctx->cancelled);
       scratch.push_back(isBundle ? FileItem::makeIn(job->path, name, false, totals.bytes, 1,
                                                     file_category::fromFileName(nameView), self)
                                  : FileItem::makeIn(job->path, name, true, totals.bytes, totals.files,
@@ -320,7 +245,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     scratch.push_back(child->node);
     subfolders.push_back(child);
   }
-  ::close(fd);
+  folder.close();
   job->node->setChildren(FileItemList(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
   scratch.clear();
   progress.flush();
@@ -388,14 +313,9 @@ FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, pla
 Totals measureCollapsedFolder(const platform::Path& folder, const WalkOptions& options,
                               const std::atomic<bool>& cancelled) {
   if (options.fileManager && !isAccessibleAndReadable(folder, *options.fileManager)) return {};
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return {};
-  }
-  return walkOpenFolder(fd, st.st_dev, folder, options, cancelled);
+  platform::OpenFolder open = platform::openRootFolder(folder);
+  if (!open.isOpen()) return {};
+  return walkOpenFolder(std::move(open), folder, options, cancelled);
 }
 
 }  // namespace disk_scan

@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QThread>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -66,6 +71,85 @@ platform::Path FixtureTree::symlink(const std::string& target, const std::string
   std::filesystem::create_directories(p.parent_path());
   if (::symlink(target.c_str(), p.c_str()) != 0) throw std::runtime_error("symlink failed");
   return p;
+}
+
+platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
+                               int64_t fileSize) {
+  std::filesystem::create_directories(parent);
+  int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open chain parent");
+  for (int level = 0; level < levels; ++level) {
+    if (::mkdirat(fd, name.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("mkdirat failed");
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (next < 0) throw std::runtime_error("openat failed");
+    fd = next;
+  }
+  const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0 || ::ftruncate(file, fileSize) != 0) throw std::runtime_error("chain file failed");
+  ::close(file);
+  ::close(fd);
+  return parent / name;
+}
+
+void removeDeepTree(const platform::Path& top) {
+  const platform::Path parent = top.parent_path();
+  const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return;
+  std::vector<std::string> work{top.filename().native()};
+  int lifted = 0;
+  while (!work.empty()) {
+    const std::string name = work.back();
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      ::unlinkat(parentFd, name.c_str(), 0);
+      work.pop_back();
+      continue;
+    }
+    DIR* dir = ::fdopendir(fd);
+    std::vector<std::pair<std::string, bool>> entries;
+    while (struct dirent* d = ::readdir(dir)) {
+      const std::string entry = d->d_name;
+      if (entry == "." || entry == "..") continue;
+      struct stat st;
+      const bool isDir = ::fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      entries.emplace_back(entry, isDir);
+    }
+    bool liftedAny = false;
+    for (const auto& [entry, isDir] : entries) {
+      if (!isDir) {
+        ::unlinkat(fd, entry.c_str(), 0);
+        continue;
+      }
+      const std::string liftedName = ".lifted-" + std::to_string(++lifted);
+      if (::renameat(fd, entry.c_str(), parentFd, liftedName.c_str()) == 0) {
+        work.push_back(liftedName);
+        liftedAny = true;
+      }
+    }
+    ::closedir(dir);
+    if (!liftedAny) {
+      ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+      std::erase(work, name);
+    }
+  }
+  ::close(parentFd);
+}
+
+ScopedDescriptorLimit::ScopedDescriptorLimit(unsigned long limit) {
+  struct rlimit current;
+  if (::getrlimit(RLIMIT_NOFILE, &current) != 0) return;
+  saved_ = current.rlim_cur;
+  current.rlim_cur = std::min<rlim_t>(current.rlim_cur, limit);
+  set_ = ::setrlimit(RLIMIT_NOFILE, &current) == 0;
+}
+
+ScopedDescriptorLimit::~ScopedDescriptorLimit() {
+  if (!set_) return;
+  struct rlimit current;
+  ::getrlimit(RLIMIT_NOFILE, &current);
+  current.rlim_cur = saved_;
+  ::setrlimit(RLIMIT_NOFILE, &current);
 }
 
 FolderTrash::FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }

@@ -38,6 +38,26 @@ class FixtureTree {
   platform::Path root_;
 };
 
+// A chain of `levels` nested folders named `name` below `parent`, made relative to descriptors so
+// it may be deeper than PATH_MAX, with a file "f" of `fileSize` bytes at the bottom. Returns the
+// top folder of the chain.
+platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
+                               int64_t fileSize);
+// Removes a tree of any depth (folders are lifted out one level at a time, never opened by a long
+// path), then the top itself.
+void removeDeepTree(const platform::Path& top);
+
+// Lowers the soft limit of open descriptors for the lifetime of the object.
+class ScopedDescriptorLimit {
+ public:
+  explicit ScopedDescriptorLimit(unsigned long limit);
+  ~ScopedDescriptorLimit();
+
+ private:
+  unsigned long saved_ = 0;
+  bool set_ = false;
+};
+
 // A Trash that moves items into a folder of the fixture (under numbered names), or refuses: always
 // when `refuse` is set, per path when `refusePath` says so. Records every path it was given.
 class FolderTrash : public platform::Trash {
