@@ -101,8 +101,12 @@ void DiskScanner::retireRun() {
   run_.reset();
 }
 
-void DiskScanner::scan(const platform::Path& directory, int maxDepth) {
+void DiskScanner::scan(const platform::Path& requested, int maxDepth) {
   if (isScanning_) return;
+  // Resolved once, as the system resolves it, so the nodes, the Trash and the removals all name
+  // the same files ("link/.." is the parent of the link's target). A target that cannot be
+  // resolved does not exist and fails the readability test under its own name.
+  const platform::Path directory = platform::resolvedPath(requested).value_or(requested);
   retireRun();
   if (!isPathAccessibleAndReadable(directory, env_.files())) {
     setIsScanning(false);

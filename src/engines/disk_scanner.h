@@ -32,7 +32,8 @@ class DiskScanner : public QObject {
   // Root of the last finished scan; kept while a new scan runs.
   const FileItemPtr& rootItem() const { return rootItem_; }
 
-  // Starts a scan of the folder unless one runs; returns at once.
+  // Starts a scan of the folder unless one runs; returns at once. The folder is made absolute and
+  // resolved (links and dot segments followed) before anything else, so the tree names it so.
   void scan(const platform::Path& directory, int maxDepth = 4);
   // Asks the current run to stop; its partial tree still arrives in rootItem.
   void cancel();

@@ -37,6 +37,11 @@ namespace {
 
 bool exists(const Path& path, const Environment& env) { return env.files().fileExists(path); }
 
+// Paths ending in "." or "..", "/" and the home folder itself are never removed or moved.
+bool refused(const Path& path, const Environment& env) {
+  return platform::isRefusedRemovalTarget(path, env.homeDirectory);
+}
+
 // A path for a command line; relative paths are made absolute so none can begin with "-".
 std::string commandPath(const Path& path) {
   if (!path.native().empty() && path.native().front() == '/') return path.native();
@@ -76,6 +81,7 @@ enum class LastResort { privilegedMoveGivingOwnershipBack, moveWithUserRights };
 // The move scheme of the uninstaller and the duplicate finder; only the last resort differs.
 bool moveToTrashScheme(const Path& url, const Environment& env, LastResort lastResort) {
   const platform::FileManager& files = env.files();
+  if (refused(url, env)) return false;
   if (!exists(url, env)) return true;
   files.clearFileFlags(url);
   if (env.trash->trashItem(url) && !exists(url, env)) return true;
@@ -97,10 +103,12 @@ bool moveToTrashScheme(const Path& url, const Environment& env, LastResort lastR
 }  // namespace
 
 bool deleteWithAdminPrivileges(const Path& path, const Environment& env) {
+  if (refused(path, env)) return false;
   return runUntilGone("rm -rf " + platform::shellQuote(commandPath(path)), true, path, env);
 }
 
 bool deleteItemSafely(const Path& path, bool isTrashGroup, const Environment& env) {
+  if (refused(path, env)) return false;
   if (!exists(path, env)) return true;
   if (!isTrashGroup && env.trash->trashItem(path) && !exists(path, env)) return true;
   return removeForGood(path, env);

@@ -359,7 +359,7 @@ bool PosixFileManager::isDirectoryListable(const Path& path) const {
 }
 
 bool PosixFileManager::moveItem(const Path& from, const Path& to) const {
-  if (!lexists(from)) return false;
+  if (isRefusedRemovalTarget(from, homeDirectoryForCurrentUser()) || !lexists(from)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
@@ -375,6 +375,7 @@ bool PosixFileManager::moveItem(const Path& from, const Path& to) const {
 }
 
 bool PosixFileManager::removeItem(const Path& path) const {
+  if (isRefusedRemovalTarget(path, homeDirectoryForCurrentUser())) return false;
   auto [dir, name] = splitPath(path);
   if (name == "/" || name.empty()) return false;
   FdGuard fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};

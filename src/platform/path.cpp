@@ -1,5 +1,8 @@
 #include "platform/path.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace platform {
 
 QString displayPath(const Path& path) { return displayName(path.native()); }
@@ -28,6 +31,62 @@ std::string_view extensionOf(std::string_view path) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
   return name.substr(dot + 1);
+}
+
+namespace {
+
+std::string withoutTrailingSlashes(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::optional<std::string> realpathOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+}  // namespace
+
+bool endsInDotSegment(const Path& path) {
+  const std::string s = withoutTrailingSlashes(path.native());
+  const size_t slash = s.rfind('/');
+  const std::string_view name = slash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(slash + 1);
+  return name == "." || name == "..";
+}
+
+std::optional<Path> resolvedItemPath(const Path& path) {
+  const std::string s = withoutTrailingSlashes(path.native());
+  if (s.empty() || endsInDotSegment(s)) return std::nullopt;
+  if (s == "/") return Path("/");
+  const size_t slash = s.rfind('/');
+  const std::string name = slash == std::string::npos ? s : s.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : s.substr(0, slash);
+  std::optional<std::string> real = realpathOf(folder);
+  if (!real) return std::nullopt;
+  if (real->back() != '/') *real += '/';
+  return Path(*real + name);
+}
+
+std::optional<Path> resolvedPath(const Path& path) {
+  if (path.empty()) return std::nullopt;
+  std::optional<std::string> real = realpathOf(path.native());
+  if (!real) return std::nullopt;
+  return Path(*real);
+}
+
+bool isRefusedRemovalTarget(const Path& path, const Path& home) {
+  if (endsInDotSegment(path)) return true;
+  const std::optional<Path> item = resolvedItemPath(path);
+  if (!item) return false;  // its folder cannot be reached: nothing there to protect
+  if (item->native() == "/") return true;
+  if (home.empty()) return false;
+  // The home folder itself, named through links or not, and the home path as written.
+  const std::optional<Path> realHome = resolvedPath(home);
+  const std::optional<Path> homeItem = resolvedItemPath(home);
+  return (realHome && item->native() == realHome->native()) || (homeItem && item->native() == homeItem->native());
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,18 @@ std::string pathExtension(const Path& path);
 // of the last component (trailing slashes ignored); empty when there is none, when the dot ends
 // the name, or when the only dot leads it (".profile").
 std::string_view extensionOf(std::string_view path);
+
+// A path as the system resolves it, never simplified as text ("link/.." is the parent of the
+// link's target): made absolute against the working folder, its folder part resolved by
+// realpath, its last component kept, so a final link still names the link. nullopt when the
+// folder part cannot be resolved or the last component is "." or "..".
+std::optional<Path> resolvedItemPath(const Path& path);
+// The path with every link followed (realpath); nullopt when it does not exist.
+std::optional<Path> resolvedPath(const Path& path);
+// True when the last component of the path is "." or ".." (trailing slashes ignored).
+bool endsInDotSegment(const Path& path);
+// A removal or move of the path is refused: it ends in "." or "..", or it resolves to "/" or to
+// the home folder itself.
+bool isRefusedRemovalTarget(const Path& path, const Path& home);
 
 }  // namespace platform

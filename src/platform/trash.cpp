@@ -3,7 +3,10 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -19,16 +22,6 @@ namespace platform {
 namespace {
 
 bool lstatOf(const Path& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
-
-// An absolute, lexically normal path without trailing slashes.
-Path absoluteItemPath(const Path& path) {
-  std::error_code ec;
-  Path abs = std::filesystem::absolute(path, ec);
-  if (ec) return {};
-  std::string s = abs.lexically_normal().native();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return Path(s);
-}
 
 Path homeTrashFolder() {
   const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -66,7 +59,7 @@ std::optional<dev_t> deviceOf(Path path) {
   return std::nullopt;
 }
 
-// The top folder of the mount that holds item (the last ancestor on the same device).
+// The top folder of the mount that holds item (resolved): the last ancestor on the same device.
 Path mountTop(const Path& item, dev_t device) {
   Path top = item.parent_path();
   for (;;) {
@@ -117,13 +110,35 @@ std::string trashInfo(const std::string& originalPath) {
   return "[Trash Info]\nPath=" + percentEncoded(originalPath) + "\nDeletionDate=" + date.toStdString() + "\n";
 }
 
-// The n-th candidate name: name, then "name.2", "name.3", ... keeping a file's extension last.
+// Longest name whose info file NAME.trashinfo still fits a file name.
+constexpr size_t kMaxEntryName = 255 - sizeof(".trashinfo") + 1;
+
+// The first `limit` bytes of text or fewer, not cutting a UTF-8 sequence.
+std::string utf8Prefix(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The n-th candidate name of an entry: name, then "name.2", "name.3", ... keeping a file's
+// extension last. A name too long for its info file is shortened, with a digest of the whole name
+// so that different long names stay apart; the info file keeps the original path.
 std::string candidateName(const std::string& name, int n) {
-  if (n == 1) return name;
   const size_t dot = name.rfind('.');
-  const std::string suffix = "." + std::to_string(n);
-  if (dot == std::string::npos || dot == 0) return name + suffix;
-  return name.substr(0, dot) + suffix + name.substr(dot);
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  const std::string counter = n == 1 ? std::string() : "." + std::to_string(n);
+  if (name.size() + counter.size() <= kMaxEntryName) return stem + counter + extension;
+  if (extension.size() > 32) {
+    stem = name;
+    extension.clear();
+  }
+  char digest[24];
+  std::snprintf(digest, sizeof digest, "~%016llx",
+                static_cast<unsigned long long>(std::hash<std::string>()(name)));
+  const size_t room = kMaxEntryName - extension.size() - counter.size() - std::strlen(digest);
+  return utf8Prefix(stem, room) + digest + counter + extension;
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -169,9 +184,14 @@ bool moveIntoTrash(const Path& item, const Path& trash, const std::string& recor
 }  // namespace
 
 bool FreedesktopTrash::trashItem(const Path& path) {
-  const Path item = absoluteItemPath(path);
+  const char* homeVariable = std::getenv("HOME");
+  if (isRefusedRemovalTarget(path, homeVariable ? Path(homeVariable) : Path())) return false;
+  // The item as the system finds it: its folder resolved through every link, so the Trash chosen is
+  // that of the volume which really holds it and the restore path names it.
+  const std::optional<Path> resolved = resolvedItemPath(path);
   struct stat st;
-  if (item.empty() || item == "/" || !lstatOf(item, &st)) return false;
+  if (!resolved || !lstatOf(*resolved, &st)) return false;
+  const Path& item = *resolved;
 
   const Path home = homeTrashFolder();
   const std::optional<dev_t> homeDevice = home.empty() ? std::nullopt : deviceOf(home);

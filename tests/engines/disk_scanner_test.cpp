@@ -19,6 +19,8 @@
 #include <mutex>
 #include <set>
 
+#include <unistd.h>
+
 using platform::Path;
 using testing_support::FixtureTree;
 using testing_support::waitUntil;
@@ -388,6 +390,35 @@ TEST(DiskScannerTree, PseudoFileSystemTargetIsAnEmptyListing) {
   EXPECT_TRUE(root->children()->empty());
   EXPECT_EQ(root->size(), 0);
   EXPECT_EQ(root->fileCount(), 0);
+}
+
+// A target is made absolute and resolved once: "link/.." is the parent of the link's target,
+// and every node names the file the system finds there.
+TEST(DiskScannerTree, TheTargetIsResolvedAsTheSystemResolvesIt) {
+  FixtureTree tree;
+  tree.fileOfSize("a/b/x.bin", 30);
+  tree.folder("a/b/c");
+  tree.fileOfSize("decoy.bin", 7);
+  tree.symlink(tree.path("a/b/c").native(), "link");
+  const Path real = platform::resolvedPath(tree.path("a/b")).value();
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, tree.path("link/.."));
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->url(), real);
+  EXPECT_EQ(root->name(), "b");
+  const FileItemPtr x = child(root, "x.bin");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->url(), real / "x.bin");
+  EXPECT_FALSE(child(root, "decoy.bin"));
+
+  char cwd[4096];
+  ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+  ASSERT_EQ(::chdir(tree.path("a").c_str()), 0);
+  scanner.scan("b");
+  ASSERT_EQ(::chdir(cwd), 0);
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_TRUE(scanner.rootItem());
+  EXPECT_EQ(scanner.rootItem()->url(), real);
 }
 
 TEST(DiskScannerStatus, LinesOfARunAndItsProgress) {

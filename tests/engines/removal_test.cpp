@@ -380,3 +380,57 @@ TEST(FreeDestination, NamesFollowTheCountedPattern) {
   h.tree().symlink("/nonexistent", "bin/dangling");
   EXPECT_EQ(removal::freeDestination(folder, "/x/dangling", fm), folder / "dangling (1)");
 }
+
+TEST(Removal, DotSegmentsTheHomeFolderAndTheRootAreRefusedUntouched) {
+  Home h;
+  h.tree().file("sub/inner/keep.txt", "k");
+  h.tree().file("top.txt", "t");
+  h.tree().symlink(h.tree().path("sub/inner").native(), "link");
+  const std::vector<Path> refused = {h.tree().path("sub/."), h.tree().path("sub/.."), h.tree().path("sub/inner/.."),
+                                     h.tree().path("link/.."), h.tree().path("sub/../"), h.home(),
+                                     Path(h.home().native() + "/"), Path("/")};
+  for (const auto& [name, routine] : allRoutines()) {
+    for (const Path& path : refused) {
+      Rig s(h.home(), true, /*scriptExecutes=*/false);
+      EXPECT_FALSE(routine(path, s.env)) << name << " " << path;
+      EXPECT_EQ(s.trash->calls, 0) << name << " " << path;
+      EXPECT_TRUE(s.runner->scripts.empty()) << name << " " << path;
+    }
+  }
+  platform::PosixFileManager fm;
+  EXPECT_FALSE(fm.removeItem(h.tree().path("sub/.")));
+  EXPECT_FALSE(fm.removeItem(h.home()));
+  EXPECT_FALSE(fm.moveItem(h.tree().path("sub/inner/.."), h.tree().path("moved")));
+  EXPECT_TRUE(fm.fileExists(h.tree().path("sub/inner/keep.txt")));
+  EXPECT_TRUE(fm.fileExists(h.tree().path("top.txt")));
+  EXPECT_FALSE(fm.fileExists(h.tree().path("moved")));
+}
+
+TEST(Removal, APathThroughALinkRemovesWhatTheSystemFindsThere) {
+  // "link/../x" is x beside the link's target, not x beside the link.
+  Home h;
+  h.tree().file("far/away/x", "far");
+  h.tree().folder("far/away/target");
+  h.tree().file("x", "near");
+  h.tree().symlink(h.tree().path("far/away/target").native(), "link");
+  for (const auto& [name, routine] : allRoutines()) {
+    if (name == std::string("junk privileged")) continue;
+    h.tree().file("far/away/x", "far");
+    Rig s(h.home(), true);
+    EXPECT_TRUE(routine(h.tree().path("link/../x"), s.env)) << name;
+    EXPECT_FALSE(s.files->fileExists(h.tree().path("far/away/x"))) << name;
+    EXPECT_TRUE(s.files->fileExists(h.tree().path("x"))) << name;
+  }
+}
+
+TEST(JunkRemoval, ANameTooLongForTheTrashBookkeepingGoesToTheTrashNotForGood) {
+  Home h;
+  Rig s(h.home(), true);
+  const std::string name = std::string(250, 'n') + ".log";
+  const Path item = h.tree().file("Library/Logs/" + name, "log");
+  EXPECT_TRUE(removal::deleteItemSafely(item, false, s.env));
+  auto trashed = s.files->contentsOfDirectory(h.systemTrash(), false);
+  ASSERT_TRUE(trashed);
+  ASSERT_EQ(trashed->size(), 1u);
+  EXPECT_EQ(platform::PosixFileManager().attributesOfItem(trashed->front().path)->size, 3);
+}
