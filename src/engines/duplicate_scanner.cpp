@@ -2,6 +2,7 @@
 
 #include "engines/disk_scanner.h"
 #include "engines/removal.h"
+#include "platform/dir_listing.h"
 #include "platform/formatters.h"
 #include "platform/queues.h"
 
@@ -71,7 +72,8 @@ ssize_t readAt(int fd, char* buffer, size_t length, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-int openForReading(const Path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
+// A regular file, opened without blocking on a FIFO or device that took its place.
+int openForReading(const Path& path) { return platform::openRegularFileForReading(path, /*followFinalLink=*/false); }
 
 // One file of a comparison: kept open for small sets, reopened per block for large ones.
 struct ComparedFile {

@@ -1,5 +1,7 @@
 #include "platform/bundle.h"
 
+#include "platform/dir_listing.h"
+
 #include <QDateTime>
 #include <QXmlStreamReader>
 
@@ -290,11 +292,12 @@ std::optional<QVariant> parsePropertyList(const QByteArray& bytes) {
 }
 
 std::optional<QByteArray> readFileContents(const Path& path, qint64 limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO, socket or device in place of the file is passed over without blocking.
+  struct stat st {};
+  const int fd = openRegularFileForReading(path, /*followFinalLink=*/false, &st);
   if (fd < 0) return std::nullopt;
   std::optional<QByteArray> result;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
+  if (st.st_size <= limit) {
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype done = 0;
     while (done < bytes.size()) {

@@ -17,7 +17,8 @@ namespace platform {
 // property list of either form, or are damaged.
 std::optional<QVariant> parsePropertyList(const QByteArray& bytes);
 
-// The whole contents of a regular file of at most limit bytes; nullopt otherwise.
+// The whole contents of a regular file of at most limit bytes; nullopt otherwise (a final link is
+// not followed, and a FIFO, socket or device is passed over without blocking).
 std::optional<QByteArray> readFileContents(const Path& path, qint64 limit);
 
 // A bundle folder (an application and the like) with its information dictionary,

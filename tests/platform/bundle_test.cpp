@@ -11,6 +11,14 @@
 #include <QImageWriter>
 #include <QPixmap>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 using testing_support::FixtureTree;
 
@@ -242,3 +250,73 @@ TEST(RunningApplications, NoneCarryABundleIdentifierHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opens the FIFOs for writing once the limit passes, so a reader stuck in open() returns; records
+// that it had to.
+class FifoWatchdog {
+ public:
+  FifoWatchdog(std::vector<Path> fifos, std::chrono::milliseconds limit) : fifos_(std::move(fifos)) {
+    thread_ = std::thread([this, limit] {
+      std::unique_lock lock(mutex_);
+      if (done_signal_.wait_for(lock, limit, [this] { return done_; })) return;
+      fired_ = true;
+      for (int round = 0; round < 50 && !done_; ++round) {
+        for (const Path& fifo : fifos_) {
+          const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }
+        done_signal_.wait_for(lock, std::chrono::milliseconds(20), [this] { return done_; });
+      }
+    });
+  }
+  ~FifoWatchdog() { stop(); }
+  bool stop() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_signal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
+
+ private:
+  std::vector<Path> fifos_;
+  std::mutex mutex_;
+  std::condition_variable done_signal_;
+  bool done_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(Bundle, AnInfoPlistOrIconThatIsAFifoIsPassedOverWithoutBlocking) {
+  FixtureTree tree;
+  tree.folder("Pipe.app/Contents/Resources");
+  const Path info = tree.path("Pipe.app/Contents/Info.plist");
+  const Path icon = tree.path("Icon.app/Contents/Resources/Icon.icns");
+  tree.file("Icon.app/Contents/Info.plist", infoPlist("<key>CFBundleIconFile</key><string>Icon</string>"));
+  tree.folder("Icon.app/Contents/Resources");
+  ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(icon.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(tree.path("named.fifo").c_str(), 0600), 0);
+  tree.file("real.plist", "<plist/>");
+  tree.symlink(tree.path("real.plist").native(), "link.plist");
+
+  FifoWatchdog watchdog({info, icon, tree.path("named.fifo")}, std::chrono::seconds(3));
+  const auto bundle = Bundle::open(tree.path("Pipe.app"), PosixFileManager());
+  ASSERT_TRUE(bundle.has_value());
+  EXPECT_TRUE(bundle->infoDictionary().isEmpty());
+  EXPECT_FALSE(readFileContents(info, 1 << 20));
+  EXPECT_FALSE(readFileContents("/dev/zero", 1 << 20));
+  EXPECT_FALSE(readFileContents(tree.path("link.plist"), 1 << 20));  // a final link is not followed
+  EXPECT_EQ(readFileContents(tree.path("real.plist"), 1 << 20), QByteArray("<plist/>"));
+  for (const char* name : {"Icon.app", "named.fifo"}) {
+    const QIcon drawn = iconForFile(tree.path(name));
+    EXPECT_EQ(drawn.pixmap(16, 16).isNull(), drawn.isNull()) << name;
+  }
+  EXPECT_FALSE(watchdog.stop()) << "a read blocked on a FIFO";
+}
