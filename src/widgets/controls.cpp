@@ -131,7 +131,17 @@ void PillButton::paintEvent(QPaintEvent*) {
   const qreal dpr = devicePixelRatioF();
   if (!symbol_.isEmpty()) {
     const QPixmap pm = symbolPixmap(symbol_, symbolSize_, symbolColor_.isValid() ? symbolColor_ : content_, dpr);
-    painter.drawPixmap(QPointF(x, (height() - symbolSize_) / 2.0), pm);
+    const QPointF origin(x, (height() - symbolSize_) / 2.0);
+    if (const qreal angle = symbolRotation(); angle != 0) {
+      painter.save();
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.translate(origin + QPointF(symbolSize_ / 2.0, symbolSize_ / 2.0));
+      painter.rotate(angle);
+      painter.drawPixmap(QPointF(-symbolSize_ / 2.0, -symbolSize_ / 2.0), pm);
+      painter.restore();
+    } else {
+      painter.drawPixmap(origin, pm);
+    }
     x += symbolSize_ + (shown.isEmpty() ? 0 : spacing_);
   }
   painter.setFont(font_);

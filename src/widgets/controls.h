@@ -54,6 +54,8 @@ class PillButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Degrees the leading symbol is turned by (clockwise) when painted.
+  virtual qreal symbolRotation() const { return 0; }
 
  private:
   QString symbol_;

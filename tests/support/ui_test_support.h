@@ -1,0 +1,165 @@
+#pragma once
+
+// Substitutes and helpers that several widget and page test folders share: a recording workspace,
+// refusing and gated file managers, a fixture environment, the child lookup and answering of modal
+// alerts.
+#include "engines/environment.h"
+#include "model/file_item.h"
+#include "platform/file_manager.h"
+#include "platform/trash.h"
+#include "platform/workspace.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace testing_support {
+
+// The child of folder listed under name, or null.
+inline FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
+  if (!folder || !folder->children()) return nullptr;
+  for (const FileItemPtr& child : *folder->children())
+    if (child->name() == name) return child;
+  return nullptr;
+}
+
+
+// Records what would be handed to the desktop.
+class RecordingWorkspace : public platform::Workspace {
+ public:
+  void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
+  void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
+  void copyToClipboard(const QString& text) override { copied.push_back(text); }
+  std::vector<QString> opened;
+  std::vector<platform::Path> revealed;
+  std::vector<QString> copied;
+};
+
+// A file manager that can neither list nor read the given folders (root reads chmod-000 folders,
+// so refusal is simulated here).
+class RefusingFileManager : public platform::PosixFileManager {
+ public:
+  std::set<platform::Path> refused;
+  bool isRefused(const platform::Path& path) const {
+    for (platform::Path step = path; !step.empty(); step = step.parent_path()) {
+      if (refused.count(step)) return true;
+      if (step == step.parent_path()) break;
+    }
+    return false;
+  }
+  std::optional<std::vector<platform::DirectoryEntry>> contentsOfDirectory(const platform::Path& dir,
+                                                                           bool skipsHidden) const override {
+    if (isRefused(dir)) return std::nullopt;
+    return PosixFileManager::contentsOfDirectory(dir, skipsHidden);
+  }
+  bool isDirectoryListable(const platform::Path& path) const override {
+    return !isRefused(path) && PosixFileManager::isDirectoryListable(path);
+  }
+  bool isReadable(const platform::Path& path) const override {
+    return !isRefused(path) && PosixFileManager::isReadable(path);
+  }
+};
+
+
+// An environment on a fixture home with the given trash and file manager.
+inline Environment fixtureEnvironment(const platform::Path& home, std::shared_ptr<platform::Trash> trash = nullptr,
+                                      std::shared_ptr<platform::FileManager> files = nullptr) {
+  Environment env = Environment::withHome(home);
+  if (trash) env.trash = std::move(trash);
+  if (files) env.fileManager = std::move(files);
+  return env;
+}
+
+// Runs `act` on the next modal dialog once it is shown (the caller then starts the modal call).
+inline void onNextModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(modal);
+  });
+  timer->start();
+}
+
+// What a message box showed, and a click on one of its buttons by text.
+struct AlertSeen {
+  QString title;
+  QString text;
+  QString informativeText;
+  QStringList buttons;  // in the order of the button box
+  QStringList shownButtons;  // left to right, as laid out on screen
+  Qt::TextFormat format = Qt::AutoText;
+  Qt::TextFormat informativeFormat = Qt::AutoText;
+};
+
+inline void answerNextAlert(const QString& buttonText, AlertSeen* seen = nullptr) {
+  onNextModal([buttonText, seen](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return;
+    if (seen) {
+      seen->title = box->windowTitle();
+      seen->text = box->text();
+      seen->informativeText = box->informativeText();
+      seen->format = box->textFormat();
+      for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+      QList<QAbstractButton*> shown = box->buttons();
+      std::sort(shown.begin(), shown.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+      });
+      for (QAbstractButton* button : shown) seen->shownButtons << button->text();
+      if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        seen->informativeFormat = informative->textFormat();
+    }
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == buttonText) {
+        button->click();
+        return;
+      }
+    box->reject();
+  });
+}
+
+// Holds every scan worker that reaches the gate folder until released, so a scan stays running.
+class GateFileManager : public platform::PosixFileManager {
+ public:
+  explicit GateFileManager(platform::Path gate) : gate_(std::move(gate)) {}
+  bool isDirectoryListable(const platform::Path& path) const override {
+    if (path == gate_) {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    }
+    return PosixFileManager::isDirectoryListable(path);
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  platform::Path gate_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Releases the gate when the test ends, before the scanner joins its workers.
+struct GateRelease {
+  std::shared_ptr<GateFileManager> gate;
+  ~GateRelease() { gate->release(); }
+};
+
+}  // namespace testing_support
