@@ -131,6 +131,7 @@ std::vector<AssociatedItem> AppScanner::findAssociatedFiles(const std::string& n
   std::vector<AssociatedItem> items;
   std::set<std::string> seen;
   for (const Candidate& candidate : candidates) {
+    if (cancelled_->load()) break;
     if (!seen.insert(candidate.path.native()).second) continue;
     if (!env_.files().fileExists(candidate.path)) continue;
     const int64_t size = calculateSize(candidate.path);
@@ -194,8 +195,10 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
       if (item.isSelected() && !safeMoveToTrash(item.url(), env_)) ++result.unmovedLeftoverCount;
     }
   }
-  platform::postToMain(this, [this, id = app->id()] {
-    std::erase_if(installedApps_, [&](const AppInfoPtr& entry) { return entry->id() == id; });
+  // A record of a later scan for the same bundle goes too: its bundle is in the Trash now.
+  platform::postToMain(this, [this, id = app->id(), bundle = app->bundleURL()] {
+    std::erase_if(installedApps_,
+                  [&](const AppInfoPtr& entry) { return entry->id() == id || entry->bundleURL() == bundle; });
     emit installedAppsChanged();
   });
   return result;
@@ -210,7 +213,9 @@ bool AppScanner::trashOrphan(const AssociatedItem& item) {
   return true;
 }
 
-int64_t AppScanner::calculateSize(const platform::Path& url) const { return ::calculateSize(url, env_.files()); }
+int64_t AppScanner::calculateSize(const platform::Path& url) const {
+  return ::calculateSize(url, env_.files(), cancelled_.get());
+}
 
 bool AppScanner::safeMoveToTrash(const platform::Path& url, const Environment& env) {
   return removal::uninstallerMoveToTrash(url, env);

@@ -138,6 +138,7 @@ void JunkScanner::finishScan(std::vector<JunkGroup> groups) {
 std::vector<JunkItem> JunkScanner::scanXcodeJunk() const {
   std::vector<JunkItem> items;
   for (const DeveloperCacheLocation& row : developerCacheLocations()) {
+    if (stopped_) break;
     const platform::Path path = env_.homeDirectory / row.relativePath;
     if (!env_.files().fileExists(path)) continue;
     const int64_t size = calculateSize(path);
@@ -176,6 +177,7 @@ std::vector<JunkItem> JunkScanner::scanNodeModules() const {
 std::vector<JunkItem> JunkScanner::scanUserCaches() const {
   std::vector<JunkItem> items;
   for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Caches", true)) {
+    if (stopped_) break;
     const int64_t size = calculateSize(child.path);
     if (size <= kTenMiB) continue;
     const bool writable = env_.files().isWritable(child.path);
@@ -192,6 +194,7 @@ std::vector<JunkItem> JunkScanner::scanUserCaches() const {
 std::vector<JunkItem> JunkScanner::scanLogs() const {
   std::vector<JunkItem> items;
   for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Logs", true)) {
+    if (stopped_) break;
     const int64_t size = calculateSize(child.path);
     if (size > kOneMiB) {
       items.emplace_back(platform::displayName(child.name), child.path, size,
@@ -205,6 +208,7 @@ std::vector<JunkItem> JunkScanner::scanLogs() const {
 std::vector<JunkItem> JunkScanner::scanTrash() const {
   std::vector<JunkItem> items;
   for (const auto& child : listChildren(env_.files(), env_.homeDirectory / ".Trash", false)) {
+    if (stopped_) break;
     items.emplace_back(platform::displayName(child.name), child.path, calculateSize(child.path),
                        QStringLiteral("Deleted item in macOS Trash"));
   }
@@ -212,7 +216,9 @@ std::vector<JunkItem> JunkScanner::scanTrash() const {
   return items;
 }
 
-int64_t JunkScanner::calculateSize(const platform::Path& url) const { return ::calculateSize(url, env_.files()); }
+int64_t JunkScanner::calculateSize(const platform::Path& url) const {
+  return ::calculateSize(url, env_.files(), &stopped_);
+}
 
 void JunkScanner::toggleItemSelection(const QUuid& groupId, const QUuid& itemId) {
   auto group = std::find_if(junkGroups_.begin(), junkGroups_.end(), [&](const JunkGroup& g) { return g.id == groupId; });

@@ -11,7 +11,7 @@
 
 using platform::Path;
 
-int64_t calculateSize(const Path& url, const platform::FileManager& files) {
+int64_t calculateSize(const Path& url, const platform::FileManager& files, const std::atomic<bool>* stop) {
   bool isDirectory = false;
   if (!files.fileExists(url, &isDirectory)) return 0;
   const std::optional<platform::ItemAttributes> attributes = files.attributesOfItem(url);
@@ -22,6 +22,7 @@ int64_t calculateSize(const Path& url, const platform::FileManager& files) {
     if (!walk) return 0;
     int64_t total = 0;
     while (const platform::EnumeratedEntry* entry = walk->next()) {
+      if (stop && stop->load(std::memory_order_relaxed)) break;
       if (entry->isDirectory) continue;
       total += entry->allocatedSize.value_or(entry->logicalSize.value_or(0));
     }

@@ -3,6 +3,7 @@
 #include "engines/environment.h"
 #include "platform/path.h"
 
+#include <atomic>
 #include <string>
 
 // Size measurement and the three removal schemes. Every routine is synchronous, keeps no state and
@@ -10,8 +11,10 @@
 // start). A symbolic link is never followed into its target; a dangling link counts as absent.
 
 // Allocated size of every non-folder entry below a folder (hidden entries and package contents
-// included), the logical size of a file, 0 for a missing or unreadable item.
-int64_t calculateSize(const platform::Path& url, const platform::FileManager& files);
+// included), the logical size of a file, 0 for a missing or unreadable item. The walk ends early,
+// with what it has counted, once `stop` is set (checked per entry).
+int64_t calculateSize(const platform::Path& url, const platform::FileManager& files,
+                      const std::atomic<bool>* stop = nullptr);
 
 namespace removal {
 

@@ -296,6 +296,25 @@ TEST_F(AppScannerTest, WithoutApplicationFoldersOnlyResidueIsReported) {
   EXPECT_FALSE(scanner.isScanning());
 }
 
+// A bundle or leftover being measured does not hold the scanner's destruction.
+TEST_F(AppScannerTest, DestroyedWhileMeasuringReturnsPromptly) {
+  const Path bundle = app("Applications/Huge.app", "com.example.huge");
+  const Path leftover = home.tree().folder("Library/Caches/com.example.other");
+  app("Applications/Other.app", "com.example.other");
+  for (const Path& measured : {bundle, leftover}) {
+    auto slow = std::make_shared<testing_support::SlowFolderFileManager>(measured, 200'000,
+                                                                         std::chrono::microseconds(20));
+    Environment slowEnv = env;
+    slowEnv.fileManager = slow;
+    auto scanner = std::make_unique<AppScanner>(slowEnv);
+    scanner->scanApps();
+    ASSERT_TRUE(waitUntil([&] { return slow->reached(); })) << measured;
+    const auto start = std::chrono::steady_clock::now();
+    scanner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << measured;
+  }
+}
+
 TEST_F(AppScannerTest, UninstallMovesTheBundleAndTheSelectedLeftovers) {
   for (bool deleteAssociated : {true, false}) {
     SCOPED_TRACE(deleteAssociated);
@@ -366,6 +385,25 @@ TEST_F(AppScannerTest, UninstallCountsSelectedLeftoversThatStayed) {
   EXPECT_TRUE(std::filesystem::exists(stuck));
   EXPECT_FALSE(std::filesystem::exists(movable));
   EXPECT_TRUE(std::filesystem::exists(deselected));
+}
+
+// A record held from before a rescan names the same bundle as the rescan's record: the uninstall
+// takes both out, so no row of the moved bundle stays behind.
+TEST_F(AppScannerTest, UninstallOfARecordFromAnEarlierScanTakesOutItsSuccessor) {
+  app("Applications/Demo.app", "com.example.demo");
+  app("Applications/Other.app", "com.example.other", 100'000);
+  AppScanner scanner(env);
+  scan(scanner);
+  const AppInfoPtr held = find(scanner, "Demo");
+  scan(scanner);
+  const AppInfoPtr successor = find(scanner, "Demo");
+  ASSERT_TRUE(held && successor);
+  ASSERT_NE(held->id(), successor->id());
+
+  ASSERT_TRUE(scanner.uninstall(held).success);
+  drainMainQueue();
+  ASSERT_EQ(scanner.installedApps().size(), 1u);
+  EXPECT_EQ(scanner.installedApps()[0]->name(), "Other");
 }
 
 TEST_F(AppScannerTest, TrashOrphanRemovesTheEntryOnlyWhenTheItemLeft) {

@@ -451,6 +451,25 @@ TEST_F(JunkScannerTest, CleanOffTheMainThreadPublishesOnTheMainThread) {
   EXPECT_TRUE(scanner.junkGroups().empty());
 }
 
+// Every measurement stops when the scanner goes: quitting never waits for a large cache folder.
+TEST_F(JunkScannerTest, DestroyedWhileMeasuringAHugeFolderReturnsPromptly) {
+  for (const char* folder : {"Library/Developer/Xcode/DerivedData", "Library/Caches/huge"}) {
+    SCOPED_TRACE(folder);
+    home.folder(folder);
+    auto slow = std::make_shared<testing_support::SlowFolderFileManager>(home.path(folder), 200'000,
+                                                                         std::chrono::microseconds(20));
+    Environment slowEnv = env;
+    slowEnv.fileManager = slow;
+    auto scanner = std::make_unique<JunkScanner>(slowEnv);
+    scanner->scan();
+    ASSERT_TRUE(waitUntil([&] { return slow->reached(); }));
+    const auto start = std::chrono::steady_clock::now();
+    scanner.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    std::filesystem::remove_all(home.path(folder));
+  }
+}
+
 TEST_F(JunkScannerTest, DestroyedWhileScanningPublishesNothing) {
   sparse("Projects/a/node_modules/x.js", 11 * kMiB);
   auto scanner = std::make_unique<JunkScanner>(env);

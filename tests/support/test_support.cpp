@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -150,6 +151,43 @@ ScopedDescriptorLimit::~ScopedDescriptorLimit() {
   ::getrlimit(RLIMIT_NOFILE, &current);
   current.rlim_cur = saved_;
   ::setrlimit(RLIMIT_NOFILE, &current);
+}
+
+namespace {
+
+class SlowEnumerator : public platform::DirectoryEnumerator {
+ public:
+  SlowEnumerator(platform::Path folder, int64_t entries, std::chrono::microseconds pause)
+      : folder_(std::move(folder)), left_(entries), pause_(pause) {}
+  const platform::EnumeratedEntry* next() override {
+    if (left_-- <= 0) return nullptr;
+    std::this_thread::sleep_for(pause_);
+    entry_.name = "f" + std::to_string(left_);
+    entry_.path = folder_ / entry_.name;
+    entry_.isRegularFile = true;
+    entry_.logicalSize = 1;
+    entry_.allocatedSize = 4096;
+    return &entry_;
+  }
+  void skipDescendants() override {}
+
+ private:
+  platform::Path folder_;
+  int64_t left_;
+  std::chrono::microseconds pause_;
+  platform::EnumeratedEntry entry_;
+};
+
+}  // namespace
+
+SlowFolderFileManager::SlowFolderFileManager(platform::Path folder, int64_t entries, std::chrono::microseconds pause)
+    : folder_(std::move(folder)), entries_(entries), pause_(pause) {}
+
+std::unique_ptr<platform::DirectoryEnumerator> SlowFolderFileManager::enumerator(
+    const platform::Path& dir, platform::EnumerationOptions options) const {
+  if (dir != folder_) return PosixFileManager::enumerator(dir, options);
+  reached_->store(true);
+  return std::make_unique<SlowEnumerator>(folder_, entries_, pause_);
 }
 
 FolderTrash::FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }

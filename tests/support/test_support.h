@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/file_manager.h"
 #include "platform/path.h"
 #include "platform/trash.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -56,6 +59,23 @@ class ScopedDescriptorLimit {
  private:
   unsigned long saved_ = 0;
   bool set_ = false;
+};
+
+// A POSIX file manager whose enumeration of one folder yields `entries` made-up files of one block
+// each, `pause` apart, like a cache folder of a few hundred thousand files on a slow disk.
+// reached() tells whether that enumeration has begun.
+class SlowFolderFileManager : public platform::PosixFileManager {
+ public:
+  SlowFolderFileManager(platform::Path folder, int64_t entries, std::chrono::microseconds pause);
+  std::unique_ptr<platform::DirectoryEnumerator> enumerator(const platform::Path& dir,
+                                                            platform::EnumerationOptions options) const override;
+  bool reached() const { return reached_->load(); }
+
+ private:
+  platform::Path folder_;
+  int64_t entries_;
+  std::chrono::microseconds pause_;
+  std::shared_ptr<std::atomic<bool>> reached_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // A Trash that moves items into a folder of the fixture (under numbered names), or refuses: always
