@@ -140,7 +140,7 @@ QWidget* TreemapSection::buildEmptyState() {
   auto* column = new QVBoxLayout(state);
   column->setSpacing(16);
   column->addStretch(1);
-  auto* symbol = ui::symbolLabel("hand.raised.fill", 46, QColor(0xFF, 0x9F, 0x0A), state);
+  auto* symbol = ui::symbolLabel("hand.raised.fill", 46, ui::system_color::orange(), state);
   column->addWidget(symbol, 0, Qt::AlignHCenter);
   auto* title = ui::label(QStringLiteral("Folder Access Not Granted"), ui::font(20, QFont::Bold), Qt::white, state);
   title->setObjectName("emptyStateTitle");

@@ -93,7 +93,7 @@ class TextButton : public QAbstractButton {
  private:
   bool prominent_;
   bool hovered_ = false;
-  QColor tint_ = QColor(0x0A, 0x84, 0xFF);
+  QColor tint_ = QColor(0x0A, 0x84, 0xFF);  // the system blue
   int pointSize_ = 12;
 };
 

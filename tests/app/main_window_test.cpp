@@ -13,9 +13,15 @@
 #include "engines/system_monitor.h"
 #include "test_support.h"
 #include "views/settings/themes_page.h"
+#include "views/care/junk_cleaner_view.h"
 #include "views/care/smart_clean_dashboard_view.h"
+#include "views/duplicates/duplicate_finder_view.h"
+#include "views/uninstaller/app_uninstaller_view.h"
 #include "views/search/smart_search_view.h"
 #include "views/telemetry/system_monitor_view.h"
+
+#include "engines/junk_scanner.h"
+#include "theme/theme_manager.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -81,13 +87,14 @@ TEST(MainWindow, SidebarShowsTheEightSectionsAndClickingARowSwitchesThePage) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
     switch (cases[row]) {
+      case NavigationSection::smartClean: EXPECT_NE(qobject_cast<SmartCleanDashboardView*>(page), nullptr); break;
       case NavigationSection::treemap: EXPECT_NE(qobject_cast<TreemapSection*>(page), nullptr); break;
+      case NavigationSection::duplicates: EXPECT_NE(qobject_cast<DuplicateFinderView*>(page), nullptr); break;
+      case NavigationSection::uninstaller: EXPECT_NE(qobject_cast<AppUninstallerView*>(page), nullptr); break;
+      case NavigationSection::junk: EXPECT_NE(qobject_cast<JunkCleanerView*>(page), nullptr); break;
+      case NavigationSection::search: EXPECT_NE(qobject_cast<SmartSearchView*>(page), nullptr); break;
+      case NavigationSection::monitor: EXPECT_NE(qobject_cast<SystemMonitorView*>(page), nullptr); break;
       case NavigationSection::settings: EXPECT_NE(qobject_cast<ThemeSelectorView*>(page), nullptr); break;
-      default: {
-        auto* title = page->findChild<QLabel*>("pageTitle");
-        ASSERT_NE(title, nullptr) << row;
-        EXPECT_EQ(title->text(), navigation_section::rawValue(cases[row]));
-      }
     }
   }
 }
@@ -125,6 +132,27 @@ TEST(MainWindow, FirstAppearanceCreatesSmartCareOnceAndScansTheHomeFolderAtDepth
   testing_support::spin(std::chrono::milliseconds(50));
   EXPECT_EQ(view.smartCleanEngine(), engine);
   EXPECT_EQ(scans, 1);
+}
+
+TEST(MainWindow, APageBeingReplacedGetsNoMoreEngineNotices) {
+  FixtureTree home;
+  ShownWindow w(home);
+  w.view.setSelectedSection(NavigationSection::junk);
+  QPointer<QWidget> old = w.view.sectionPage();
+  ASSERT_TRUE(old);
+  int heard = 0;
+  auto* probe = new QObject(old->findChildren<QWidget*>().value(0, old.data()));
+  QObject::connect(w.view.junkScanner(), &JunkScanner::isScanningChanged, probe, [&] { ++heard; });
+  QObject::connect(w.view.themeManager(), &ThemeManager::currentThemeNameChanged, old, [&] { ++heard; });
+  emit w.view.junkScanner()->isScanningChanged();
+  EXPECT_EQ(heard, 1);
+  w.view.setSelectedSection(NavigationSection::duplicates);
+  ASSERT_TRUE(old);  // deleted later
+  emit w.view.junkScanner()->isScanningChanged();
+  emit w.view.themeManager()->currentThemeNameChanged();
+  EXPECT_EQ(heard, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull());
 }
 
 TEST(MainWindow, NewRootBecomesTheViewedFolderAndTheSelectionStays) {

@@ -6,6 +6,8 @@
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
 
+#include "ui_test_support.h"
+
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,13 +15,7 @@
 
 namespace {
 
-class RecordingWorkspace : public platform::Workspace {
- public:
-  void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
-  void revealInFileManager(const platform::Path&) override {}
-  void copyToClipboard(const QString&) override {}
-  std::vector<QString> opened;
-};
+using testing_support::RecordingWorkspace;
 
 SupportContact testContact() {
   return {QStringLiteral("support@quivane.app"), QStringLiteral("mailto:support@quivane.app"),
