@@ -483,6 +483,7 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
 }
 
 void DuplicateScanner::trashSelected(TrashCompletion completion) {
+  if (++pendingTrashes_ == 1) emit isTrashPendingChanged();
   queue_->async([this, completion = std::move(completion)] { runTrash(completion); });
 }
 
@@ -526,6 +527,7 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   platform::postToMain(this, [this, remaining = std::move(remaining), moved, movedBytes, failed, completion] {
     setDuplicateGroups(remaining);
     setStatusMessage(trashText(moved, movedBytes, failed));
+    if (--pendingTrashes_ == 0) emit isTrashPendingChanged();
     if (completion) completion(moved, movedBytes, failed);
   });
 }

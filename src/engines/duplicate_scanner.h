@@ -46,6 +46,9 @@ class DuplicateScanner : public QObject {
   void scan(std::optional<std::vector<platform::Path>> targetDirectories = std::nullopt);
   // Main thread. Moves every selected copy to the Trash; the completion runs on the main thread.
   void trashSelected(TrashCompletion completion = {});
+  // True from a trash request until its remaining groups are published (just before its
+  // completion runs).
+  bool isTrashPending() const { return pendingTrashes_ > 0; }
 
   // The duplicate finder's move to the Trash with its fallbacks; true when nothing stands at the
   // path any more. Synchronous.
@@ -58,6 +61,7 @@ class DuplicateScanner : public QObject {
   void duplicateGroupsChanged();
   void isScanningChanged();
   void statusMessageChanged();
+  void isTrashPendingChanged();
 
  private:
   void setScanning(bool scanning);
@@ -71,6 +75,7 @@ class DuplicateScanner : public QObject {
   bool isScanning_ = false;
   QString statusMessage_;
   int64_t lastCandidateCount_ = 0;
+  int pendingTrashes_ = 0;
   std::atomic<bool> cancelled_{false};
   std::unique_ptr<platform::SerialQueue> queue_;  // last: joined first
 };

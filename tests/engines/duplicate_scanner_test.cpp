@@ -323,6 +323,29 @@ TEST_F(DuplicateScannerTest, TrashingMovesSelectedCopiesAndReportsTheCounts) {
             "Successfully moved 0 duplicate files (" + platform::formatFileBytes(0) + ") to Trash.");
 }
 
+// The pending flag spans a trash from its request to the publication of what is left, so a page
+// rebuilt meanwhile still knows a trash is under way.
+TEST_F(DuplicateScannerTest, ATrashIsPendingUntilItsGroupsArePublished) {
+  const QByteArray bytes = randomBytes(kMiB, 17);
+  tree_.file("root/a", bytes);
+  tree_.file("root/b", bytes);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
+  EXPECT_FALSE(scanner_->isTrashPending());
+  std::vector<bool> notices;
+  QObject::connect(scanner_.get(), &DuplicateScanner::isTrashPendingChanged,
+                   [&] { notices.push_back(scanner_->isTrashPending()); });
+
+  std::optional<std::pair<bool, size_t>> seenAtCompletion;  // pending flag, groups
+  scanner_->trashSelected([&](int, int64_t, int) {
+    seenAtCompletion.emplace(scanner_->isTrashPending(), scanner_->duplicateGroups().size());
+  });
+  EXPECT_TRUE(scanner_->isTrashPending());
+  ASSERT_TRUE(waitUntil([&] { return seenAtCompletion.has_value(); }));
+  EXPECT_EQ(*seenAtCompletion, std::make_pair(false, size_t{0}));
+  EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+}
+
 TEST_F(DuplicateScannerTest, ATrashRequestDuringAScanWorksOnItsResults) {
   const QByteArray bytes = randomBytes(kMiB, 15);
   tree_.file("root/a", bytes);
