@@ -95,6 +95,12 @@ void JunkScanner::setStatusMessage(const QString& value) {
   emit statusMessageChanged();
 }
 
+void JunkScanner::setIsCleaning(bool value) {
+  if (isCleaning_ == value) return;
+  isCleaning_ = value;
+  emit isCleaningChanged();
+}
+
 void JunkScanner::scan() {
   if (!onMainThread()) {
     platform::postToMain(this, [this] { scan(); });
@@ -233,14 +239,23 @@ void JunkScanner::toggleGroupSelection(const QUuid& groupId) {
   auto group = std::find_if(junkGroups_.begin(), junkGroups_.end(), [&](const JunkGroup& g) { return g.id == groupId; });
   if (group == junkGroups_.end()) return;
   const bool newValue = !group->allSelected();
-  for (JunkItem& item : group->items) {
-    item.isSelected = newValue;
-    emit junkGroupsChanged();
-  }
+  for (JunkItem& item : group->items) item.isSelected = newValue;
+  emit junkGroupsChanged();
 }
 
+bool JunkScanner::beginClean() {
+  if (isCleaning_) return false;
+  setIsCleaning(true);
+  return true;
+}
+
+void JunkScanner::endClean() { setIsCleaning(false); }
+
 int64_t JunkScanner::clean(const JunkGroup& group) {
+  const bool ownClaim = onMainThread();
+  if (ownClaim && !beginClean()) return 0;
   const int64_t freed = removeSelectedItems({group}, {group.type});
+  if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   return freed;
 }
@@ -249,12 +264,15 @@ int64_t JunkScanner::cleanAllSelected() { return cleanSelected(everyType()); }
 
 int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
   std::vector<JunkGroup> groups;
-  if (onMainThread()) {
+  const bool ownClaim = onMainThread();
+  if (ownClaim) {
+    if (!beginClean()) return 0;
     groups = junkGroups_;
   } else {
     QMetaObject::invokeMethod(this, [this, &groups] { groups = junkGroups_; }, Qt::BlockingQueuedConnection);
   }
   const int64_t freed = removeSelectedItems(groups, types);
+  if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   return freed;
 }

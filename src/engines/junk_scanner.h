@@ -37,6 +37,13 @@ class JunkScanner : public QObject {
   const std::vector<JunkGroup>& junkGroups() const { return junkGroups_; }
   bool isScanning() const { return isScanning_; }
   const QString& statusMessage() const { return statusMessage_; }
+  // True while a clean runs: one of this scanner's own, or one that another engine claimed.
+  bool isCleaning() const { return isCleaning_; }
+
+  // Main thread. Claims the one clean for a caller that runs it off the main thread through
+  // cleanSelected(); false (and nothing claimed) while a clean runs. endClean() releases it.
+  bool beginClean();
+  void endClean();
 
   // Starts a scan unless one runs; returns at once. Called off the main thread, it is submitted to
   // the main queue.
@@ -51,7 +58,9 @@ class JunkScanner : public QObject {
   // two groups list (or one that lies below a path already removed) counts once, and an item that
   // had vanished beforehand counts nothing. Each ends by starting a scan on the main thread. Called
   // off the main thread, cleanSelected() and cleanAllSelected() first copy junkGroups through a
-  // blocking call onto the main thread, so the main thread must not wait for their caller then.
+  // blocking call onto the main thread, so the main thread must not wait for their caller then,
+  // and run under the caller's claim (beginClean()). On the main thread they claim the clean
+  // themselves and do nothing, returning 0, while another clean runs.
   int64_t clean(const JunkGroup& group);
   int64_t cleanAllSelected();
   // As cleanAllSelected(), limited to the groups whose type is in types.
@@ -61,11 +70,13 @@ class JunkScanner : public QObject {
   void junkGroupsChanged();
   void isScanningChanged();
   void statusMessageChanged();
+  void isCleaningChanged();
 
  private:
   void setJunkGroups(std::vector<JunkGroup> groups);
   void setIsScanning(bool value);
   void setStatusMessage(const QString& value);
+  void setIsCleaning(bool value);
   void finishScan(std::vector<JunkGroup> groups);
   int64_t removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const;
 
@@ -82,6 +93,7 @@ class JunkScanner : public QObject {
   std::vector<JunkGroup> junkGroups_;
   bool isScanning_ = false;
   QString statusMessage_;
+  bool isCleaning_ = false;
   std::atomic<bool> stopped_{false};  // set by the destructor; the pass in flight stops
   std::unique_ptr<platform::SerialQueue> queue_;
 };

@@ -51,10 +51,10 @@ SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std:
   SmartCleanSummary summary;
   for (const JunkGroup& group : junkGroups) {
     switch (group.type) {
-      case JunkType::xcode: summary.developerJunkBytes += group.totalSize(); break;
-      case JunkType::userCaches: summary.systemCacheBytes += group.totalSize(); break;
-      case JunkType::logs: summary.logBytes += group.totalSize(); break;
-      case JunkType::trash: summary.trashBytes += group.totalSize(); break;
+      case JunkType::xcode: summary.developerJunkBytes += group.selectedSize(); break;
+      case JunkType::userCaches: summary.systemCacheBytes += group.selectedSize(); break;
+      case JunkType::logs: summary.logBytes += group.selectedSize(); break;
+      case JunkType::trash: summary.trashBytes += group.selectedSize(); break;
       case JunkType::nodeModules:
       case JunkType::orphaned: break;
     }
@@ -83,6 +83,7 @@ SmartCleanEngine::SmartCleanEngine(JunkScanner* junkScanner, AppScanner* appScan
   if (junkScanner_) {
     connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
             Qt::QueuedConnection);
+    connect(junkScanner_, &JunkScanner::junkGroupsChanged, this, &SmartCleanEngine::followJunkSelection);
   }
   if (appScanner_) {
     connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
@@ -104,11 +105,19 @@ SmartCleanEngine::~SmartCleanEngine() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   cleanWorker_.join();
+  if (holdsJunkClean_ && junkScanner_) junkScanner_->endClean();
 }
 
 std::set<SmartCleanCategory> SmartCleanEngine::allCategories() {
   const auto& cases = smart_clean_category::allCases();
   return {cases.begin(), cases.end()};
+}
+
+void SmartCleanEngine::followJunkSelection() {
+  if (!summaryFollowsJunk_ || isScanning_ || isCleaning_ || !junkScanner_) return;
+  SmartCleanSummary summary = smart_care::summarize(junkScanner_->junkGroups(), {});
+  summary.orphanedResidueBytes = summary_.orphanedResidueBytes;
+  setSummary(summary);
 }
 
 void SmartCleanEngine::runSmartScan() {
@@ -141,6 +150,7 @@ void SmartCleanEngine::finishScan() {
   const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), false);
   const int memory = smart_care::memoryScore(overview.memory.usagePercent());
 
+  summaryFollowsJunk_ = true;
   setSummary(summary);
   setClutterScore(clutter);
   setDiskScore(disk);
@@ -155,7 +165,13 @@ void SmartCleanEngine::finishScan() {
 }
 
 void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
-  if (isCleaning_) return;
+  // A clean during a scan would let the scan publish totals of files the clean removes.
+  if (isCleaning_ || isScanning_) return;
+  if (junkScanner_) {
+    if (!junkScanner_->beginClean()) return;  // the junk page is cleaning
+    holdsJunkClean_ = true;
+  }
+  summaryFollowsJunk_ = false;
   setIsCleaning(true);
   setStatusMessage(QStringLiteral("Safely purging selected caches and residues to macOS Trash..."));
 
@@ -196,6 +212,8 @@ void SmartCleanEngine::finishClean(int64_t freed) {
   const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), true);
   const int memory = smart_care::memoryScore(overview.memory.usagePercent());
 
+  if (holdsJunkClean_ && junkScanner_) junkScanner_->endClean();
+  holdsJunkClean_ = false;
   setCleanedBytesLastRun(freed);
   setHasCompletedClean(true);
   setIsCleaning(false);

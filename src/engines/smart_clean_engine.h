@@ -35,8 +35,8 @@ int healthScoreAfterScan(int clutter, int disk, int memory);
 // 60 + disk + memory, at least 95.
 int healthScoreAfterClean(int disk, int memory);
 
-// Junk totals by type (all items, selected or not) and every orphan's size; node_modules junk
-// counts nowhere.
+// Junk totals by type of the selected items (what a clean takes) and every orphan's size;
+// node_modules junk counts nowhere.
 SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans);
 
 // The junk type that a manifest category cleans; none for orphaned residue.
@@ -83,9 +83,10 @@ class SmartCleanEngine : public QObject {
 
   // Main thread. Ignored while a scan or a clean runs.
   void runSmartScan();
-  // Main thread. Ignored while a clean runs. Cleans the selected junk items of the chosen categories
-  // (never node_modules) and, when orphaned residue is chosen, every orphan; reports the bytes that
-  // were really freed.
+  // Main thread. Ignored while a scan or a clean runs, here or in the junk scanner, whose clean it
+  // claims until it ends. Cleans the selected junk items of the chosen categories (never
+  // node_modules) and, when orphaned residue is chosen, every orphan; reports the bytes that were
+  // really freed.
   void cleanAll(const std::set<SmartCleanCategory>& categories = allCategories());
 
   static std::set<SmartCleanCategory> allCategories();
@@ -105,6 +106,8 @@ class SmartCleanEngine : public QObject {
 
  private:
   void checkScanFinished();
+  // Between a scan and the next clean, the junk totals follow the junk scanner's selection.
+  void followJunkSelection();
   void finishScan();
   void finishClean(int64_t freed);
   void pauseUnlessCancelled();
@@ -138,6 +141,8 @@ class SmartCleanEngine : public QObject {
   bool hasCompletedClean_ = false;
   bool hasScannedInitial_ = false;
 
+  bool summaryFollowsJunk_ = false;
+  bool holdsJunkClean_ = false;
   bool waitingForScanners_ = false;
   bool minimumScanTimeElapsed_ = false;
 

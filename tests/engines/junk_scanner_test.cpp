@@ -328,13 +328,46 @@ TEST_F(JunkScannerTest, TogglesFlipSelectionAndIgnoreUnknownIdentities) {
   EXPECT_TRUE(group().hasSomeSelected());
   EXPECT_EQ(group().selectedSize(), 4 * kMiB + 1);
 
+  // A group toggle publishes once, however many items it changes.
   scanner.toggleGroupSelection(groupId);  // some selected: all become selected
   EXPECT_TRUE(group().allSelected());
-  EXPECT_EQ(notices, 4);
+  EXPECT_EQ(notices, 2);
   scanner.toggleGroupSelection(groupId);  // all selected: all become unselected
   EXPECT_FALSE(group().hasSomeSelected());
   EXPECT_EQ(group().selectedSize(), 0);
-  EXPECT_EQ(notices, 7);
+  EXPECT_EQ(notices, 3);
+}
+
+TEST_F(JunkScannerTest, OneCleanAtATime) {
+  const Path log = sparse("Library/Logs/app.log", 2 * kMiB);
+  JunkScanner scanner(env);
+  scanAndWait(scanner);
+  std::vector<bool> flags;
+  QObject::connect(&scanner, &JunkScanner::isCleaningChanged, [&] { flags.push_back(scanner.isCleaning()); });
+
+  // Another engine's clean holds the flag: the scanner's own cleans do nothing meanwhile.
+  ASSERT_TRUE(scanner.beginClean());
+  EXPECT_TRUE(scanner.isCleaning());
+  EXPECT_FALSE(scanner.beginClean());
+  const JunkGroup logs = scanner.junkGroups()[0];
+  EXPECT_EQ(scanner.cleanAllSelected(), 0);
+  EXPECT_EQ(scanner.cleanSelected({JunkType::logs}), 0);
+  EXPECT_EQ(scanner.clean(logs), 0);
+  EXPECT_TRUE(std::filesystem::exists(log));
+  EXPECT_FALSE(scanner.isScanning());  // a refused clean starts no rescan
+  scanner.endClean();
+
+  // Its own clean holds the flag while it removes, and lets it go before returning.
+  bool cleaningDuringRemoval = false;
+  trash->refusePath = [&](const Path&) {
+    cleaningDuringRemoval = scanner.isCleaning();
+    return false;
+  };
+  EXPECT_EQ(scanner.cleanAllSelected(), 2 * kMiB);
+  EXPECT_TRUE(cleaningDuringRemoval);
+  EXPECT_FALSE(scanner.isCleaning());
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_EQ(flags, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(JunkScannerTest, CleanAllSelectedRemovesTheSelectionAndRescans) {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 using platform::Path;
@@ -51,15 +52,19 @@ TEST(SmartCareScores, TablesAtEveryBoundary) {
   EXPECT_EQ(smart_care::healthScoreAfterClean(25, 15), 100);
 }
 
-TEST(SmartCareSummary, SumsJunkByTypeAndEveryOrphan) {
-  auto group = [](JunkType type, std::vector<int64_t> sizes) {
+TEST(SmartCareSummary, SumsSelectedJunkByTypeAndEveryOrphan) {
+  // (size, selected)
+  auto group = [](JunkType type, std::vector<std::pair<int64_t, bool>> sizes) {
     std::vector<JunkItem> items;
-    for (int64_t size : sizes) items.emplace_back("t", Path("/p"), size, "d", false);
+    for (auto [size, selected] : sizes) items.emplace_back("t", Path("/p"), size, "d", selected);
     return JunkGroup(type, "title", "description", items);
   };
-  const std::vector<JunkGroup> groups = {
-      group(JunkType::xcode, {1, 2}), group(JunkType::nodeModules, {1000}), group(JunkType::userCaches, {10}),
-      group(JunkType::logs, {100}),   group(JunkType::trash, {0, 7}),       group(JunkType::orphaned, {5000})};
+  const std::vector<JunkGroup> groups = {group(JunkType::xcode, {{1, true}, {2, true}, {50, false}}),
+                                         group(JunkType::nodeModules, {{1000, true}}),
+                                         group(JunkType::userCaches, {{10, true}, {20, false}}),
+                                         group(JunkType::logs, {{100, true}}),
+                                         group(JunkType::trash, {{0, true}, {7, true}, {9, false}}),
+                                         group(JunkType::orphaned, {{5000, true}})};
   const std::vector<AssociatedItem> orphans = {AssociatedItem(Path("/o1"), AssociatedFileType::caches, 30, false),
                                                AssociatedItem(Path("/o2"), AssociatedFileType::appSupport, 40)};
   EXPECT_EQ(smart_care::summarize(groups, orphans), (SmartCleanSummary{3, 70, 10, 100, 7}));
@@ -231,6 +236,74 @@ TEST_F(SmartCleanEngineTest, ScoresAfterACleanReadTheMonitor) {
   EXPECT_EQ(engine_->healthScore(), 95);
   EXPECT_TRUE(exists("Library/Logs/app.log"));  // no category chosen
   EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
+}
+
+TEST_F(SmartCleanEngineTest, CleanDuringAScanDoesNothing) {
+  engine_->runSmartScan();
+  engine_->cleanAll();
+  EXPECT_FALSE(engine_->isCleaning());
+  EXPECT_FALSE(junk_->isCleaning());
+  ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
+  EXPECT_TRUE(exists("Library/Logs/app.log"));
+  EXPECT_TRUE(exists(".Trash/old.bin"));
+  EXPECT_FALSE(engine_->hasCompletedClean());
+  EXPECT_GT(engine_->summary().logBytes, 0);  // the scan's totals, nothing removed under them
+}
+
+TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {
+  scanAndWait();
+  const SmartCleanSummary scanned = engine_->summary();
+  const int health = engine_->healthScore();
+  auto logsGroup = [&]() -> const JunkGroup& {
+    for (const JunkGroup& group : junk_->junkGroups())
+      if (group.type == JunkType::logs) return group;
+    throw std::runtime_error("no logs group");
+  };
+  ASSERT_EQ(logsGroup().items.size(), 1u);
+
+  // Unticked on the junk page: neither counted nor cleaned; the health score stays the scan's.
+  junk_->toggleItemSelection(logsGroup().id, logsGroup().items[0].id);
+  SmartCleanSummary expected = scanned;
+  expected.logBytes = 0;
+  EXPECT_EQ(engine_->summary(), expected);
+  EXPECT_EQ(engine_->healthScore(), health);
+  junk_->toggleGroupSelection(logsGroup().id);
+  EXPECT_EQ(engine_->summary(), scanned);
+  junk_->toggleGroupSelection(logsGroup().id);
+  EXPECT_EQ(engine_->summary(), expected);
+
+  cleanAndWait();
+  EXPECT_TRUE(exists("Library/Logs/app.log"));
+  EXPECT_FALSE(exists(".Trash/old.bin"));
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), expected.totalReclaimableBytes());
+  // The clean's rescan lists the log again; the summary stays zero until the next Smart Scan.
+  ASSERT_FALSE(junk_->junkGroups().empty());
+  EXPECT_EQ(engine_->summary(), SmartCleanSummary());
+  scanAndWait();
+  EXPECT_EQ(engine_->summary().logBytes, 2 * kMiB);
+}
+
+TEST_F(SmartCleanEngineTest, CleanHoldsTheJunkScannersCleanAndYieldsToIt) {
+  scanAndWait();
+  // The junk page is cleaning: the Smart Care clean does not start.
+  ASSERT_TRUE(junk_->beginClean());
+  engine_->cleanAll();
+  EXPECT_FALSE(engine_->isCleaning());
+  junk_->endClean();
+  EXPECT_TRUE(exists("Library/Logs/app.log"));
+
+  std::vector<std::pair<bool, bool>> seen;  // (engine cleaning, junk scanner cleaning)
+  QObject::connect(junk_.get(), &JunkScanner::isCleaningChanged,
+                   [&] { seen.emplace_back(engine_->isCleaning(), junk_->isCleaning()); });
+  engine_->cleanAll();
+  EXPECT_TRUE(engine_->isCleaning());
+  EXPECT_TRUE(junk_->isCleaning());
+  EXPECT_EQ(junk_->cleanAllSelected(), 0);  // the junk page's clean waits its turn
+  cleanAndWait();  // ignored while cleaning; waits for the first
+  EXPECT_FALSE(junk_->isCleaning());
+  EXPECT_FALSE(exists("Library/Logs/app.log"));
+  // Claimed before the engine's flag rose, released before it fell.
+  EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
 }
 
 TEST_F(SmartCleanEngineTest, ASecondCleanWhileCleaningIsIgnoredAndDestructionDuringACleanReturns) {
