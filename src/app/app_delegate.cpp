@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "app/build_info.h"
 #include "app/contact_settings.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
@@ -17,7 +18,9 @@
 #include <QSystemTrayIcon>
 
 QString aboutPanelText() {
-  return QStringList{QStringLiteral("Version 1.0.0 (Native Apple Silicon & Intel)"), QString(),
+  return QStringList{QStringLiteral("Version ") + QLatin1String(build_info::version) +
+                         QStringLiteral(" (Native Apple Silicon & Intel)"),
+                     QString(),
                      QStringLiteral("Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, "
                                     "Duplicate Hunter & Live Telemetry."),
                      QString(), QStringLiteral("Support: ") + contact::supportEmailAddress(),

@@ -11,8 +11,7 @@
 int main(int argc, char** argv) {
   Q_INIT_RESOURCE(app);
   QApplication application(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Quivane"));
-  QCoreApplication::setApplicationName(QStringLiteral("Quivane"));
+  setApplicationIdentity();
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setPalette(ui::darkPalette());
   QuivaneApp app;

@@ -1,6 +1,7 @@
 #include "app/quivane_app.h"
 
 #include "app/app_delegate.h"
+#include "app/build_info.h"
 #include "app/contact_settings.h"
 #include "app/main_window_view.h"
 #include "app/sidebar.h"
@@ -11,6 +12,7 @@
 #include "widgets/labels.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenuBar>
 
 QuivaneApp::QuivaneApp(Environment environment, ShellServices services) {
@@ -66,4 +68,12 @@ void QuivaneApp::launch() {
   delegate_->applicationDidFinishLaunching();
   window_->show();
   window_->activateWindow();
+}
+
+void setApplicationIdentity() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Quivane"));
+  QCoreApplication::setOrganizationDomain(QStringLiteral("quivane.app"));
+  QCoreApplication::setApplicationName(QStringLiteral("Quivane"));
+  QCoreApplication::setApplicationVersion(QLatin1String(build_info::version));
+  QGuiApplication::setDesktopFileName(QLatin1String(build_info::desktopFileName));
 }

@@ -32,3 +32,7 @@ class QuivaneApp : public QObject {
   std::unique_ptr<QMainWindow> window_;
   MainWindowView* view_ = nullptr;
 };
+
+// Names the application to the desktop: its organisation, name and version, and the desktop entry
+// that gives its windows their icon and name.
+void setApplicationIdentity();

@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 
+#include "app/build_info.h"
 #include "app/main_window_view.h"
 #include "app/quivane_app.h"
 #include "app/sidebar.h"
@@ -7,6 +8,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -123,4 +125,26 @@ TEST(QuivaneApp, WindowCommandsAndBringToFront) {
   delegate->openStorageAction()->trigger();
   EXPECT_TRUE(app.window()->isVisible());
   EXPECT_EQ(app.mainView()->selectedSection(), NavigationSection::smartClean);
+}
+
+TEST(QuivaneApp, IdentityComesFromTheProject) {
+  const QString organization = QCoreApplication::organizationName();
+  const QString domain = QCoreApplication::organizationDomain();
+  const QString name = QCoreApplication::applicationName();
+  const QString version = QCoreApplication::applicationVersion();
+  const QString desktopFile = QGuiApplication::desktopFileName();
+  setApplicationIdentity();
+  EXPECT_EQ(QCoreApplication::organizationName(), "Quivane");
+  EXPECT_EQ(QCoreApplication::organizationDomain(), "quivane.app");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Quivane");
+  // The project version, which the About panel shows too.
+  EXPECT_EQ(QCoreApplication::applicationVersion(), build_info::version);
+  EXPECT_TRUE(aboutPanelText().startsWith("Version " + QCoreApplication::applicationVersion() + " ("));
+  // The desktop entry's name without ".desktop", which is also the icon's name.
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "app.quivane.Quivane");
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setOrganizationDomain(domain);
+  QCoreApplication::setApplicationName(name);
+  QCoreApplication::setApplicationVersion(version);
+  QGuiApplication::setDesktopFileName(desktopFile);
 }
