@@ -1,29 +1,13 @@
 #include "model/telemetry.h"
 #include "platform/formatters.h"
 #include "platform/system_statistics.h"
+#include "substitute_statistics.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int64_t GB = 1'000'000'000;
-
-// Identity figures only; everything else fails.
-class IdentityStatistics : public platform::SystemStatistics {
- public:
-  double uptimeSeconds = 0;
-  std::optional<std::vector<platform::ProcessorLoadInfo>> processorLoadInfo() const override { return {}; }
-  std::optional<platform::VmStatistics> vmStatistics() const override { return {}; }
-  uint64_t pageSize() const override { return 4096; }
-  uint64_t physicalMemory() const override { return 0; }
-  std::optional<platform::VolumeCapacities> volumeCapacities(const platform::Path&) const override { return {}; }
-  std::optional<platform::FileSystemStatistics> fileSystemStatistics(const platform::Path&) const override {
-    return {};
-  }
-  QString hostName() const override { return "studio"; }
-  QString operatingSystemVersionString() const override { return "Version 1 (Build 2)"; }
-  double systemUptime() const override { return uptimeSeconds; }
-};
 
 }  // namespace
 
@@ -120,10 +104,11 @@ TEST(TelemetryRecords, FreeAndRawFreeDifferOnlyWithPurgeableOrReportedAvailabili
 }
 
 TEST(SystemOverview, IdentityIsTakenWhenMade) {
-  IdentityStatistics statistics;
-  statistics.uptimeSeconds = 5 * 3600;
+  testing_support::SubstituteStatistics statistics;
+  statistics.version = "Version 1 (Build 2)";
+  statistics.uptime = 5 * 3600;
   const SystemOverview early(statistics);
-  statistics.uptimeSeconds += 3600;
+  statistics.uptime += 3600;
   const SystemOverview later(statistics);
   EXPECT_NEAR(later.uptimeHours - early.uptimeHours, 1.0, 1e-9);
   EXPECT_EQ(early.hostName, "studio");
