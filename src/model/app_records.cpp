@@ -1,54 +1,30 @@
 #include "model/app_records.h"
 
+#include "model/enum_table.h"
 #include "platform/formatters.h"
 
 #include <numeric>
 
 namespace associated_file_type {
 
-QString rawValue(AssociatedFileType type) {
-  switch (type) {
-    case AssociatedFileType::appBundle: return QStringLiteral("Application");
-    case AssociatedFileType::appSupport: return QStringLiteral("Application Support");
-    case AssociatedFileType::caches: return QStringLiteral("Caches");
-    case AssociatedFileType::preferences: return QStringLiteral("Preferences");
-    case AssociatedFileType::savedState: return QStringLiteral("Saved State");
-    case AssociatedFileType::container: return QStringLiteral("Container Sandbox");
-    case AssociatedFileType::webkit: return QStringLiteral("WebKit Data");
-    case AssociatedFileType::logs: return QStringLiteral("Logs");
-  }
-  return {};
-}
+namespace {
+constexpr EnumEntry<AssociatedFileType> kEntries[] = {
+    {AssociatedFileType::appBundle, "Application", "app.fill"},
+    {AssociatedFileType::appSupport, "Application Support", "folder.badge.gearshape"},
+    {AssociatedFileType::caches, "Caches", "bolt.horizontal.fill"},
+    {AssociatedFileType::preferences, "Preferences", "slider.horizontal.3"},
+    {AssociatedFileType::savedState, "Saved State", "clock.arrow.circlepath"},
+    {AssociatedFileType::container, "Container Sandbox", "shippingbox.fill"},
+    {AssociatedFileType::webkit, "WebKit Data", "safari.fill"},
+    {AssociatedFileType::logs, "Logs", "doc.text.magnifyingglass"},
+};
+constexpr auto kTable = enumTable(kEntries);
+}  // namespace
 
-std::optional<AssociatedFileType> fromRawValue(const QString& raw) {
-  for (AssociatedFileType type : allCases()) {
-    if (rawValue(type) == raw) return type;
-  }
-  return std::nullopt;
-}
-
-const std::array<AssociatedFileType, 8>& allCases() {
-  static const std::array<AssociatedFileType, 8> cases = {
-      AssociatedFileType::appBundle,  AssociatedFileType::appSupport, AssociatedFileType::caches,
-      AssociatedFileType::preferences, AssociatedFileType::savedState, AssociatedFileType::container,
-      AssociatedFileType::webkit,     AssociatedFileType::logs,
-  };
-  return cases;
-}
-
-QString iconName(AssociatedFileType type) {
-  switch (type) {
-    case AssociatedFileType::appBundle: return QStringLiteral("app.fill");
-    case AssociatedFileType::appSupport: return QStringLiteral("folder.badge.gearshape");
-    case AssociatedFileType::caches: return QStringLiteral("bolt.horizontal.fill");
-    case AssociatedFileType::preferences: return QStringLiteral("slider.horizontal.3");
-    case AssociatedFileType::savedState: return QStringLiteral("clock.arrow.circlepath");
-    case AssociatedFileType::container: return QStringLiteral("shippingbox.fill");
-    case AssociatedFileType::webkit: return QStringLiteral("safari.fill");
-    case AssociatedFileType::logs: return QStringLiteral("doc.text.magnifyingglass");
-  }
-  return {};
-}
+QString rawValue(AssociatedFileType type) { return kTable.rawValue(type); }
+std::optional<AssociatedFileType> fromRawValue(const QString& raw) { return kTable.fromRawValue(raw); }
+const std::array<AssociatedFileType, 8>& allCases() { return kTable.allCases(); }
+QString iconName(AssociatedFileType type) { return kTable.iconName(type); }
 
 }  // namespace associated_file_type
 

@@ -1,5 +1,7 @@
 #include "model/file_category.h"
 
+#include "model/enum_table.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,25 +9,27 @@ namespace file_category {
 
 namespace {
 
-struct CategoryInfo {
-  const char* rawValue;
-  const char* iconName;
+constexpr EnumEntry<FileCategory> kEntries[] = {
+    {FileCategory::developer, "Developer", "hammer.fill"},
+    {FileCategory::application, "Applications", "app.badge.fill"},
+    {FileCategory::video, "Videos", "film.fill"},
+    {FileCategory::image, "Images", "photo.fill"},
+    {FileCategory::audio, "Audio", "music.note"},
+    {FileCategory::document, "Documents", "doc.text.fill"},
+    {FileCategory::archive, "Archives", "archivebox.fill"},
+    {FileCategory::system, "System Data", "gearshape.2.fill"},
+    {FileCategory::other, "Other", "folder.fill"},
+};
+constexpr auto kTable = enumTable(kEntries);
+
+// The fixed colour of each category, in the table's order.
+struct Rgb {
   float red, green, blue;
 };
-
-constexpr CategoryInfo kInfo[] = {
-    {"Developer", "hammer.fill", 0.98f, 0.45f, 0.18f},
-    {"Applications", "app.badge.fill", 0.22f, 0.58f, 0.98f},
-    {"Videos", "film.fill", 0.95f, 0.25f, 0.45f},
-    {"Images", "photo.fill", 0.85f, 0.35f, 0.85f},
-    {"Audio", "music.note", 0.98f, 0.75f, 0.18f},
-    {"Documents", "doc.text.fill", 0.35f, 0.78f, 0.52f},
-    {"Archives", "archivebox.fill", 0.65f, 0.45f, 0.95f},
-    {"System Data", "gearshape.2.fill", 0.55f, 0.60f, 0.68f},
-    {"Other", "folder.fill", 0.45f, 0.50f, 0.55f},
+constexpr Rgb kColors[] = {
+    {0.98f, 0.45f, 0.18f}, {0.22f, 0.58f, 0.98f}, {0.95f, 0.25f, 0.45f}, {0.85f, 0.35f, 0.85f}, {0.98f, 0.75f, 0.18f},
+    {0.35f, 0.78f, 0.52f}, {0.65f, 0.45f, 0.95f}, {0.55f, 0.60f, 0.68f}, {0.45f, 0.50f, 0.55f},
 };
-
-const CategoryInfo& info(FileCategory category) { return kInfo[static_cast<size_t>(category)]; }
 
 constexpr char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -40,28 +44,14 @@ constexpr size_t kLongestExtension = 8;
 
 }  // namespace
 
-QString rawValue(FileCategory category) { return QString::fromLatin1(info(category).rawValue); }
-
-std::optional<FileCategory> fromRawValue(const QString& rawValue) {
-  for (FileCategory category : allCases())
-    if (rawValue == QLatin1String(info(category).rawValue)) return category;
-  return std::nullopt;
-}
-
-const std::array<FileCategory, 9>& allCases() {
-  static constexpr std::array<FileCategory, 9> cases = {
-      FileCategory::developer, FileCategory::application, FileCategory::video,
-      FileCategory::image,     FileCategory::audio,       FileCategory::document,
-      FileCategory::archive,   FileCategory::system,      FileCategory::other,
-  };
-  return cases;
-}
-
-QString iconName(FileCategory category) { return QString::fromLatin1(info(category).iconName); }
+QString rawValue(FileCategory category) { return kTable.rawValue(category); }
+std::optional<FileCategory> fromRawValue(const QString& rawValue) { return kTable.fromRawValue(rawValue); }
+const std::array<FileCategory, 9>& allCases() { return kTable.allCases(); }
+QString iconName(FileCategory category) { return kTable.iconName(category); }
 
 QColor color(FileCategory category) {
-  const CategoryInfo& i = info(category);
-  return QColor::fromRgbF(i.red, i.green, i.blue);
+  const Rgb& c = kColors[static_cast<size_t>(category)];
+  return QColor::fromRgbF(c.red, c.green, c.blue);
 }
 
 std::string_view trimmedPath(std::string_view path) {

@@ -1,5 +1,6 @@
 #include "model/junk_records.h"
 
+#include "model/enum_table.h"
 #include "platform/formatters.h"
 
 #include <algorithm>
@@ -7,42 +8,22 @@
 
 namespace junk_type {
 
-QString rawValue(JunkType type) {
-  switch (type) {
-    case JunkType::xcode: return QStringLiteral("Xcode & Developer");
-    case JunkType::nodeModules: return QStringLiteral("node_modules Bloat");
-    case JunkType::userCaches: return QStringLiteral("User Caches");
-    case JunkType::logs: return QStringLiteral("System & App Logs");
-    case JunkType::trash: return QStringLiteral("macOS Trash");
-    case JunkType::orphaned: return QStringLiteral("Orphaned App Residue");
-  }
-  return {};
-}
+namespace {
+constexpr EnumEntry<JunkType> kEntries[] = {
+    {JunkType::xcode, "Xcode & Developer", "hammer.fill"},
+    {JunkType::nodeModules, "node_modules Bloat", "cube.box.fill"},
+    {JunkType::userCaches, "User Caches", "sparkles"},
+    {JunkType::logs, "System & App Logs", "doc.plaintext.fill"},
+    {JunkType::trash, "macOS Trash", "trash.fill"},
+    {JunkType::orphaned, "Orphaned App Residue", "puzzlepiece.extension.fill"},
+};
+constexpr auto kTable = enumTable(kEntries);
+}  // namespace
 
-std::optional<JunkType> fromRawValue(const QString& rawValue) {
-  for (JunkType type : allCases()) {
-    if (junk_type::rawValue(type) == rawValue) return type;
-  }
-  return std::nullopt;
-}
-
-const std::array<JunkType, 6>& allCases() {
-  static const std::array<JunkType, 6> cases = {JunkType::xcode, JunkType::nodeModules, JunkType::userCaches,
-                                                JunkType::logs,  JunkType::trash,       JunkType::orphaned};
-  return cases;
-}
-
-QString icon(JunkType type) {
-  switch (type) {
-    case JunkType::xcode: return QStringLiteral("hammer.fill");
-    case JunkType::nodeModules: return QStringLiteral("cube.box.fill");
-    case JunkType::userCaches: return QStringLiteral("sparkles");
-    case JunkType::logs: return QStringLiteral("doc.plaintext.fill");
-    case JunkType::trash: return QStringLiteral("trash.fill");
-    case JunkType::orphaned: return QStringLiteral("puzzlepiece.extension.fill");
-  }
-  return {};
-}
+QString rawValue(JunkType type) { return kTable.rawValue(type); }
+std::optional<JunkType> fromRawValue(const QString& rawValue) { return kTable.fromRawValue(rawValue); }
+const std::array<JunkType, 6>& allCases() { return kTable.allCases(); }
+QString icon(JunkType type) { return kTable.iconName(type); }
 
 }  // namespace junk_type
 

@@ -1,33 +1,24 @@
 #include "model/smart_clean_summary.h"
 
+#include "model/enum_table.h"
 #include "platform/formatters.h"
 
 namespace smart_clean_category {
 
-QString rawValue(SmartCleanCategory category) {
-  switch (category) {
-    case SmartCleanCategory::developerJunk: return QStringLiteral("Developer & Build Caches");
-    case SmartCleanCategory::orphanedResidue: return QStringLiteral("Orphaned App Leftovers");
-    case SmartCleanCategory::appCaches: return QStringLiteral("User Application Caches");
-    case SmartCleanCategory::logs: return QStringLiteral("Diagnostic & Crash Logs");
-    case SmartCleanCategory::trash: return QStringLiteral("Empty macOS Trash Bin");
-  }
-  return {};
-}
+namespace {
+constexpr EnumEntry<SmartCleanCategory> kEntries[] = {
+    {SmartCleanCategory::developerJunk, "Developer & Build Caches"},
+    {SmartCleanCategory::orphanedResidue, "Orphaned App Leftovers"},
+    {SmartCleanCategory::appCaches, "User Application Caches"},
+    {SmartCleanCategory::logs, "Diagnostic & Crash Logs"},
+    {SmartCleanCategory::trash, "Empty macOS Trash Bin"},
+};
+constexpr auto kTable = enumTable(kEntries);
+}  // namespace
 
-std::optional<SmartCleanCategory> fromRawValue(const QString& raw) {
-  for (SmartCleanCategory category : allCases()) {
-    if (rawValue(category) == raw) return category;
-  }
-  return std::nullopt;
-}
-
-const std::array<SmartCleanCategory, 5>& allCases() {
-  static const std::array<SmartCleanCategory, 5> cases = {
-      SmartCleanCategory::developerJunk, SmartCleanCategory::orphanedResidue, SmartCleanCategory::appCaches,
-      SmartCleanCategory::logs, SmartCleanCategory::trash};
-  return cases;
-}
+QString rawValue(SmartCleanCategory category) { return kTable.rawValue(category); }
+std::optional<SmartCleanCategory> fromRawValue(const QString& raw) { return kTable.fromRawValue(raw); }
+const std::array<SmartCleanCategory, 5>& allCases() { return kTable.allCases(); }
 
 }  // namespace smart_clean_category
 
