@@ -21,7 +21,10 @@ ListingBuffer& ListingBuffer::forThread(int slot) {
 }
 
 FolderListing::FolderListing(int fd, ListingBuffer& buffer, bool skipHidden)
-    : fd_(fd), buffer_(buffer.data()), skipHidden_(skipHidden) {}
+    : fd_(fd), buffer_(buffer.data()), size_(ListingBuffer::kSize), skipHidden_(skipHidden) {}
+
+FolderListing::FolderListing(int fd, char* buffer, size_t size, bool skipHidden)
+    : fd_(fd), buffer_(buffer), size_(size), skipHidden_(skipHidden) {}
 
 bool FolderListing::next(ListedEntry* entry) {
   for (;;) {
@@ -29,7 +32,7 @@ bool FolderListing::next(ListedEntry* entry) {
       if (failed_) return false;
       ssize_t n;
       do {
-        n = ::getdents64(fd_, buffer_, ListingBuffer::kSize);
+        n = ::getdents64(fd_, buffer_, size_);
       } while (n < 0 && errno == EINTR);
       if (n <= 0) {
         failed_ = n < 0;
@@ -200,6 +203,7 @@ void FolderTrail::leave() {
 void FolderTrail::trimOpen(size_t keep) {
   for (size_t level = 1; open_ > limit_ && level < links_.size(); ++level) {
     if (level == keep || !links_[level].folder.isOpen()) continue;
+    if (beforeClose_) beforeClose_(level, links_[level].folder.fd());
     links_[level].folder.close();
     --open_;
   }

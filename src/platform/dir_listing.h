@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -63,6 +64,8 @@ struct ListedEntry {
 class FolderListing {
  public:
   FolderListing(int fd, ListingBuffer& buffer, bool skipHidden);
+  // With a buffer of the caller's (at least a few KiB).
+  FolderListing(int fd, char* buffer, size_t size, bool skipHidden);
   // False at the end or on a read error.
   bool next(ListedEntry* entry);
   bool failed() const { return failed_; }
@@ -70,6 +73,7 @@ class FolderListing {
  private:
   int fd_;
   char* buffer_;
+  size_t size_;
   bool skipHidden_;
   bool failed_ = false;
   size_t offset_ = 0;
@@ -143,6 +147,9 @@ class FolderTrail {
   void enter(OpenFolder child, std::string name);
   // Drops the last folder.
   void leave();
+  // Called before the trail closes the descriptor of a folder (its level and descriptor), so that
+  // a caller still reading that folder can finish with it first.
+  void setBeforeClose(std::function<void(size_t level, int fd)> beforeClose) { beforeClose_ = std::move(beforeClose); }
 
  private:
   struct Link {
@@ -155,6 +162,7 @@ class FolderTrail {
   void trimOpen(size_t keep);
 
   std::vector<Link> links_;
+  std::function<void(size_t, int)> beforeClose_;
   size_t limit_ = kDefaultOpenLimit;
   size_t open_ = 0;  // open descriptors, the root's excluded
 };

@@ -1,5 +1,7 @@
 #include "platform/file_manager.h"
 
+#include "platform/dir_listing.h"
+
 
 #include <algorithm>
 #include <array>
@@ -38,23 +40,18 @@ struct FdGuard {
   }
 };
 
-bool onPseudoFileSystem(int fd) {
-  struct statfs fs;
-  return ::fstatfs(fd, &fs) == 0 && isPseudoFileSystemType(static_cast<long>(fs.f_type));
-}
-
+// Depth first, each folder opened relative to its parent (never by a full path, so depth is
+// bounded neither by PATH_MAX nor by the descriptor limit: a FolderTrail keeps only the deepest
+// folders open). A folder whose descriptor the trail closes is read to its end first.
 class PosixDirectoryEnumerator : public DirectoryEnumerator {
  public:
-  PosixDirectoryEnumerator(DIR* root, Path rootPath, dev_t rootDevice, EnumerationOptions options)
-      : options_(options) {
-    frames_.push_back(Frame{root, std::move(rootPath), rootDevice, 1});
+  PosixDirectoryEnumerator(OpenFolder root, Path rootPath, EnumerationOptions options)
+      : options_(options), trail_(std::move(root)) {
+    trail_.setBeforeClose([this](size_t level, int) { frames_[level]->drain(); });
+    pushFrame(std::move(rootPath), 1);
   }
   // An enumerator that yields nothing (a folder on a pseudo file system).
   PosixDirectoryEnumerator() = default;
-
-  ~PosixDirectoryEnumerator() override {
-    for (Frame& f : frames_) ::closedir(f.dir);
-  }
 
   const EnumeratedEntry* next() override {
     if (pendingDescent_) {
@@ -62,17 +59,20 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
       descendIntoCurrent();
     }
     while (!frames_.empty()) {
-      Frame& frame = frames_.back();
-      errno = 0;
-      struct dirent* d = ::readdir(frame.dir);
-      if (!d) {
-        ::closedir(frame.dir);
-        frames_.pop_back();
+      Frame& frame = *frames_.back();
+      std::string_view name;
+      unsigned char type = DT_UNKNOWN;
+      if (!frame.next(&name, &type)) {
+        popFrame();
         continue;
       }
-      if (isDotOrDotDot(d->d_name)) continue;
-      if (options_.skipsHiddenFiles && d->d_name[0] == '.') continue;
-      fill(frame, d);
+      if (options_.skipsHiddenFiles && name[0] == '.') continue;
+      const int fd = trail_.lastFd();
+      if (fd < 0) {  // the folder can no longer be reached as the one listed
+        popFrame();
+        continue;
+      }
+      fill(frame, fd, name, type);
       pendingDescent_ = current_.isDirectory;
       return &current_;
     }
@@ -82,33 +82,73 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   void skipDescendants() override { pendingDescent_ = false; }
 
  private:
+  // One folder being listed: read from its descriptor while that is open, else from what was read
+  // ahead when the trail closed it.
   struct Frame {
-    DIR* dir;
     Path path;
-    dev_t device;
-    int level;
+    int level = 1;
+    std::vector<char> buffer;
+    std::optional<FolderListing> listing;
+    std::vector<std::pair<std::string, unsigned char>> rest;
+    size_t restNext = 0;
+    std::string current;
+
+    bool next(std::string_view* name, unsigned char* type) {
+      if (listing) {
+        ListedEntry entry;
+        if (!listing->next(&entry)) return false;
+        *name = entry.name;
+        *type = entry.type;
+        return true;
+      }
+      if (restNext == rest.size()) return false;
+      current = std::move(rest[restNext].first);
+      *type = rest[restNext].second;
+      ++restNext;
+      *name = current;
+      return true;
+    }
+    void drain() {
+      if (!listing) return;
+      ListedEntry entry;
+      while (listing->next(&entry)) rest.emplace_back(entry.name, entry.type);
+      listing.reset();
+      buffer = {};
+    }
   };
 
-  void fill(const Frame& frame, const struct dirent* d) {
+  void pushFrame(Path path, int level) {
+    auto frame = std::make_unique<Frame>();
+    frame->path = std::move(path);
+    frame->level = level;
+    frame->buffer.resize(16 * 1024);
+    frame->listing.emplace(trail_.lastFd(), frame->buffer.data(), frame->buffer.size(), false);
+    frames_.push_back(std::move(frame));
+  }
+
+  void popFrame() {
+    frames_.pop_back();
+    if (!frames_.empty()) trail_.leave();
+  }
+
+  void fill(const Frame& frame, int fd, std::string_view name, unsigned char type) {
     current_ = EnumeratedEntry{};
-    current_.name = d->d_name;
+    current_.name = name;
     current_.path = frame.path / current_.name;
     current_.level = frame.level;
     struct stat st;
-    if (::fstatat(::dirfd(frame.dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(fd, current_.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       current_.isDirectory = S_ISDIR(st.st_mode);
       current_.isSymbolicLink = S_ISLNK(st.st_mode);
       current_.isRegularFile = S_ISREG(st.st_mode);
       current_.logicalSize = static_cast<int64_t>(st.st_size);
       current_.allocatedSize = static_cast<int64_t>(st.st_blocks) * 512;
       if (options_.fetchesModificationDate) current_.modificationDate = modificationDateOf(st);
-      currentDevice_ = st.st_dev;
     } else {
       // Status unreadable: the listed type where the file system reports it, no sizes.
-      current_.isDirectory = d->d_type == DT_DIR;
-      current_.isSymbolicLink = d->d_type == DT_LNK;
-      current_.isRegularFile = d->d_type == DT_REG;
-      currentDevice_ = frame.device;
+      current_.isDirectory = type == DT_DIR;
+      current_.isSymbolicLink = type == DT_LNK;
+      current_.isRegularFile = type == DT_REG;
     }
     current_.isPackage = current_.isDirectory && isPackageExtension(pathExtension(current_.name));
   }
@@ -116,27 +156,15 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   void descendIntoCurrent() {
     if (frames_.empty()) return;
     if (options_.skipsPackageDescendants && current_.isPackage) return;
-    const Frame& parent = frames_.back();
-    int fd = ::openat(::dirfd(parent.dir), current_.name.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    // A mount point may start a pseudo file system; the file-system type is asked only there.
-    if (currentDevice_ != parent.device && onPseudoFileSystem(fd)) {
-      ::close(fd);
-      return;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-      ::close(fd);
-      return;
-    }
-    frames_.push_back(Frame{dir, current_.path, currentDevice_, current_.level + 1});
+    // A mount point may start a pseudo file system; the trail refuses those.
+    if (!trail_.enter(current_.name.c_str())) return;
+    pushFrame(current_.path, current_.level + 1);
   }
 
   EnumerationOptions options_;
-  std::vector<Frame> frames_;
+  FolderTrail trail_;
+  std::vector<std::unique_ptr<Frame>> frames_;
   EnumeratedEntry current_;
-  dev_t currentDevice_ = 0;
   bool pendingDescent_ = false;
 };
 
@@ -317,23 +345,11 @@ std::optional<std::vector<DirectoryEntry>> PosixFileManager::contentsOfDirectory
 
 std::unique_ptr<DirectoryEnumerator> PosixFileManager::enumerator(const Path& dir,
                                                                   EnumerationOptions options) const {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  if (onPseudoFileSystem(fd)) {
-    ::close(fd);
-    return std::make_unique<PosixDirectoryEnumerator>();
-  }
-  DIR* d = ::fdopendir(fd);
-  if (!d) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<PosixDirectoryEnumerator>(d, dir, st.st_dev, options);
+  bool pseudo = false;
+  OpenFolder root = openRootFolder(dir, &pseudo);
+  if (pseudo) return std::make_unique<PosixDirectoryEnumerator>();
+  if (!root.isOpen()) return nullptr;
+  return std::make_unique<PosixDirectoryEnumerator>(std::move(root), dir, options);
 }
 
 std::optional<ItemAttributes> PosixFileManager::attributesOfItem(const Path& path) const {

@@ -299,6 +299,26 @@ TEST(DiskScannerTree, CollapsedWalkPassesOverUnreadableFolders) {
   EXPECT_EQ(disk_scan::measureCollapsedFolder(tree.path("c"), options, cancelled).bytes, 107);
 }
 
+// A collapsed folder deeper than PATH_MAX is summed to its end, as du does.
+TEST(DiskScannerTree, CollapsedFoldersDeeperThanPathMaxAreCounted) {
+  FixtureTree tree;
+  tree.folder("l1/l2/l3/l4");
+  const Path chain = testing_support::makeFolderChain(tree.path("l1/l2/l3/l4"), "c", 3000, 4321);
+  std::atomic<bool> cancelled{false};
+  {
+    testing_support::ScopedDescriptorLimit limit(256);
+    const disk_scan::Totals totals = disk_scan::measureCollapsedFolder(chain, {}, cancelled);
+    EXPECT_EQ(totals.bytes, 4321);
+    EXPECT_EQ(totals.files, 1);
+    DiskScanner scanner;
+    const FileItemPtr root = scanAndWait(scanner, tree.root());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->size(), 4321);
+    EXPECT_EQ(root->fileCount(), 1);
+  }
+  testing_support::removeDeepTree(chain);
+}
+
 // Subfolders handed to other threads join in listing order: the tree equals a one-thread walk.
 TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
   FixtureTree tree;

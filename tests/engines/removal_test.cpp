@@ -10,6 +10,7 @@
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Path;
@@ -157,6 +158,30 @@ TEST(CalculateSize, NonUtf8NameMissingItemAndLinks) {
   h.tree().fileOfSize("big/file", 100000);
   const Path linkToFolder = h.tree().symlink(h.tree().path("big").native(), "linkToFolder");
   EXPECT_LT(calculateSize(linkToFolder, fm), 1000);  // the link itself, not what it points at
+}
+
+TEST(CalculateSize, TreesDeeperThanPathMaxAreMeasuredToTheirEnd) {
+  Home h;
+  const Path chain = testing_support::makeFolderChain(h.home(), "deep", 3000, 100);
+  struct stat st;
+  {
+    int fd = ::open(h.home().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < 3000; ++level) {
+      const int next = ::openat(fd, "deep", O_RDONLY | O_DIRECTORY);
+      ::close(fd);
+      ASSERT_GE(next, 0);
+      fd = next;
+    }
+    ASSERT_EQ(::fstatat(fd, "f", &st, 0), 0);
+    ::close(fd);
+  }
+  {
+    testing_support::ScopedDescriptorLimit limit(128);
+    EXPECT_EQ(calculateSize(chain, platform::PosixFileManager()), static_cast<int64_t>(st.st_blocks) * 512);
+    EXPECT_GT(st.st_blocks, 0);
+  }
+  testing_support::removeDeepTree(chain);
 }
 
 TEST(Removal, MissingPathAndDanglingLinkCountAsGoneUntouched) {

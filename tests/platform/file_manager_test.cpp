@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -181,6 +183,54 @@ TEST(FileManager, EnumeratorOfMissingFolderIsNullAndPseudoFileSystemsYieldNothin
   auto proc = fm.enumerator("/proc/self");
   ASSERT_NE(proc, nullptr);
   EXPECT_EQ(proc->next(), nullptr);
+}
+
+// Each folder is opened relative to its parent and only a few stay open: a chain deeper than
+// PATH_MAX is walked to its end within a small descriptor limit.
+TEST(FileManager, EnumeratorReachesTheEndOfAChainDeeperThanPathMax) {
+  FixtureTree tree;
+  constexpr int kLevels = 3000;
+  const Path top = testing_support::makeFolderChain(tree.root(), "d", kLevels, 12345);
+  int files = 0;
+  int deepest = 0;
+  Path bottom;
+  {
+    testing_support::ScopedDescriptorLimit limit(64);
+    auto e = PosixFileManager().enumerator(top, {.fetchesModificationDate = false});
+    ASSERT_NE(e, nullptr);
+    while (const auto* entry = e->next()) {
+      deepest = std::max(deepest, entry->level);
+      if (entry->isRegularFile) {
+        ++files;
+        bottom = entry->path;
+        EXPECT_EQ(entry->logicalSize, 12345);
+      }
+    }
+  }
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(deepest, kLevels);
+  EXPECT_GT(bottom.native().size(), static_cast<size_t>(PATH_MAX));
+  EXPECT_TRUE(bottom.native().ends_with("/d/d/f"));
+  testing_support::removeDeepTree(top);
+}
+
+// Deeper than the open window, with files and folders on every level before and after the way
+// down: folders left behind are read to the end before their descriptors close, and reopened.
+TEST(FileManager, EnumeratorSeesEveryEntryOfABranchyDeepTree) {
+  FixtureTree tree;
+  std::string path;
+  for (int level = 0; level < 40; ++level) {
+    for (const char* name : {"a", "m", "z"}) tree.file(path + name + ".txt", "x");
+    tree.file(path + "side" + std::to_string(level) + "/leaf", "y");
+    path += "d/";
+  }
+  tree.file(path + "bottom", "z");
+  std::set<std::string> expected;
+  for (auto it = std::filesystem::recursive_directory_iterator(tree.root());
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    expected.insert(it->path().lexically_relative(tree.root()).native());
+  }
+  EXPECT_EQ(keys(enumerate(tree.root())), expected);
 }
 
 TEST(FileManager, RemoveIsRecursiveAndLeavesLinkTargets) {

@@ -87,7 +87,10 @@ platform::Path makeFolderChain(const platform::Path& parent, const std::string& 
     fd = next;
   }
   const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file < 0 || ::ftruncate(file, fileSize) != 0) throw std::runtime_error("chain file failed");
+  const std::string contents(static_cast<size_t>(fileSize), 'c');  // written out: it takes blocks
+  if (file < 0 || ::write(file, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    throw std::runtime_error("chain file failed");
+  }
   ::close(file);
   ::close(fd);
   return parent / name;

@@ -42,7 +42,7 @@ class FixtureTree {
 };
 
 // A chain of `levels` nested folders named `name` below `parent`, made relative to descriptors so
-// it may be deeper than PATH_MAX, with a file "f" of `fileSize` bytes at the bottom. Returns the
+// it may be deeper than PATH_MAX, with a file "f" of `fileSize` bytes (written, not sparse) at the bottom. Returns the
 // top folder of the chain.
 platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
                                int64_t fileSize);
