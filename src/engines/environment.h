@@ -16,16 +16,18 @@ class SystemStatistics;
 // run on fixture folders with substitute services.
 struct Environment {
   platform::Path homeDirectory;                     // the current user's home folder
+  platform::Path homeTrash;  // the freedesktop home Trash (its files and info folders), which the system's moves fill
   std::vector<platform::Path> applicationFolders;  // "/Applications", then home + "Applications"
   std::shared_ptr<platform::FileManager> fileManager;
   std::shared_ptr<platform::Trash> trash;
   std::shared_ptr<platform::ScriptRunner> scriptRunner;
   std::shared_ptr<platform::SystemStatistics> statistics;
 
-  // The real system: home from the file manager, POSIX file manager, freedesktop Trash, the shell
-  // script runner and /proc statistics.
+  // The real system: home from the file manager, POSIX file manager, freedesktop Trash (the home
+  // Trash under XDG_DATA_HOME), the shell script runner and /proc statistics.
   static Environment system();
-  // The real services with another home folder (application folders follow it); for fixtures.
+  // The real services with another home folder (application folders and the home Trash,
+  // home/.local/share/Trash, follow it); for fixtures.
   static Environment withHome(const platform::Path& home);
 
   const platform::FileManager& files() const { return *fileManager; }

@@ -213,7 +213,8 @@ std::vector<JunkItem> JunkScanner::scanLogs() const {
 
 std::vector<JunkItem> JunkScanner::scanTrash() const {
   std::vector<JunkItem> items;
-  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / ".Trash", false)) {
+  // The Trash the system's moves fill: the freedesktop home Trash, every entry of its files folder.
+  for (const auto& child : listChildren(env_.files(), env_.homeTrash / "files", false)) {
     if (stopped_) break;
     items.emplace_back(platform::displayName(child.name), child.path, calculateSize(child.path),
                        QStringLiteral("Deleted item in macOS Trash"));
@@ -287,10 +288,20 @@ int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, c
       // Only a removal that takes something away frees bytes: a path listed twice, or lying below
       // one removed earlier, is gone by its turn, and so is one that vanished before the clean.
       if (!env_.files().fileExists(item.path)) continue;
-      if (deleteItemSafely(item.path, isTrashGroup, env_)) freed += item.size;
+      if (!deleteItemSafely(item.path, isTrashGroup, env_)) continue;
+      freed += item.size;
+      if (isTrashGroup) removeTrashInfo(item.path);
     }
   }
   return freed;
+}
+
+void JunkScanner::removeTrashInfo(const platform::Path& item) const {
+  // An item gone from the Trash's files folder takes its info entry along, so none is left orphaned.
+  const platform::Path files = env_.homeTrash / "files";
+  if (item.parent_path() != files) return;
+  const platform::Path info = env_.homeTrash / "info" / (platform::lastComponent(item) + ".trashinfo");
+  if (env_.files().attributesOfItem(info)) env_.files().removeItem(info);
 }
 
 bool JunkScanner::deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env) {

@@ -18,7 +18,7 @@ class SerialQueue;
 }
 
 // Finds junk in five places of the home folder (developer caches, node_modules of projects, user
-// caches, logs, the Trash), publishes it as groups, keeps the selection and cleans on request.
+// caches, logs, the freedesktop home Trash), publishes it as groups, keeps the selection and cleans on request.
 // Published properties are written on the main thread only. Scans run on a private serial queue.
 class JunkScanner : public QObject {
   Q_OBJECT
@@ -87,6 +87,7 @@ class JunkScanner : public QObject {
   std::vector<JunkItem> scanTrash() const;
   int64_t calculateSize(const platform::Path& url) const;
 
+  void removeTrashInfo(const platform::Path& item) const;
   static bool deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env);
 
   Environment env_;

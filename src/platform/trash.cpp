@@ -23,13 +23,6 @@ namespace {
 
 bool lstatOf(const Path& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
 
-Path homeTrashFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return Path(dataHome) / "Trash";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return {};
-  return Path(home) / ".local/share/Trash";
-}
 
 bool makeFolder(const Path& path, mode_t mode) {
   if (::mkdir(path.c_str(), mode) == 0) return true;
@@ -183,6 +176,14 @@ bool moveIntoTrash(const Path& item, const Path& trash, const std::string& recor
 
 }  // namespace
 
+Path freedesktopHomeTrash() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return Path(dataHome) / "Trash";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) return {};
+  return Path(home) / ".local/share/Trash";
+}
+
 bool FreedesktopTrash::trashItem(const Path& path) {
   const char* homeVariable = std::getenv("HOME");
   if (isRefusedRemovalTarget(path, homeVariable ? Path(homeVariable) : Path())) return false;
@@ -193,7 +194,7 @@ bool FreedesktopTrash::trashItem(const Path& path) {
   if (!resolved || !lstatOf(*resolved, &st)) return false;
   const Path& item = *resolved;
 
-  const Path home = homeTrashFolder();
+  const Path home = freedesktopHomeTrash();
   const std::optional<dev_t> homeDevice = home.empty() ? std::nullopt : deviceOf(home);
   bool moved = false;
   if (homeDevice && *homeDevice == st.st_dev) {

@@ -12,6 +12,11 @@ class Trash {
   virtual bool trashItem(const Path& path) = 0;
 };
 
+// The home Trash of the freedesktop specification: $XDG_DATA_HOME/Trash (when that is absolute),
+// else $HOME/.local/share/Trash. Its files folder holds the items, its info folder one
+// NAME.trashinfo per item. Empty when neither variable gives a folder.
+Path freedesktopHomeTrash();
+
 class FreedesktopTrash : public Trash {
  public:
   bool trashItem(const Path& path) override;

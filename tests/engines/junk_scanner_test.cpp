@@ -212,11 +212,12 @@ TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
   sparse("Library/Logs/.hidden.log", 2 * kMiB);
   sparse("Projects/.tools/node_modules/lib.js", 20 * kMiB);
   sparse("Projects/app/.cache/node_modules/lib.js", 20 * kMiB);
-  home.file(".Trash/.DS_Store");
-  home.file(".Trash/empty.txt");
-  home.folder(".Trash/empty folder");
-  sparse(".Trash/movie.mov", 3000);
-  sparse(".Trash/notes/a.txt", 2000);
+  home.file(".local/share/Trash/files/.DS_Store");
+  home.file(".local/share/Trash/files/empty.txt");
+  home.folder(".local/share/Trash/files/empty folder");
+  sparse(".local/share/Trash/files/movie.mov", 3000);
+  sparse(".local/share/Trash/files/notes/a.txt", 2000);
+  sparse(".Trash/literal.bin", 9000);  // a folder nothing on this system fills
 
   JunkScanner scanner(env);
   scanAndWait(scanner);
@@ -229,7 +230,7 @@ TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
 
   // Largest first; the three empty entries keep their listing order.
   std::vector<std::string> expected = {"movie.mov", "notes"};
-  for (const std::string& name : listingOrder(".Trash")) {
+  for (const std::string& name : listingOrder(".local/share/Trash/files")) {
     if (name != "movie.mov" && name != "notes") expected.push_back(name);
   }
   EXPECT_EQ(titles(trashGroup), expected);
@@ -239,6 +240,31 @@ TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
     EXPECT_EQ(item.detail, "Deleted item in macOS Trash");
     EXPECT_TRUE(item.isSelected);
   }
+}
+
+// What the system's own "Move to Trash" put away is what the Trash group lists and empties.
+TEST(JunkScannerTrash, TheGroupReadsAndEmptiesTheTrashTheSystemFills) {
+  testing_support::ScopedHome home;
+  Environment env = Environment::withHome(home.home());
+  const Path report = home.tree().fileOfSize("Documents/report.pdf", 1234);
+  ASSERT_TRUE(env.trash->trashItem(report));
+  JunkScanner scanner(env);
+  scanner.scan();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.junkGroups().size(), 1u);
+  const JunkGroup& group = scanner.junkGroups()[0];
+  EXPECT_EQ(group.type, JunkType::trash);
+  ASSERT_EQ(group.items.size(), 1u);
+  EXPECT_EQ(group.items[0].title, "report.pdf");
+  const Path trashed = home.home() / ".local/share/Trash/files/report.pdf";
+  EXPECT_EQ(group.items[0].path, trashed);
+  ASSERT_TRUE(std::filesystem::exists(home.home() / ".local/share/Trash/info/report.pdf.trashinfo"));
+
+  EXPECT_EQ(scanner.clean(group), group.items[0].size);
+  EXPECT_FALSE(std::filesystem::exists(trashed));
+  EXPECT_FALSE(std::filesystem::exists(home.home() / ".local/share/Trash/info/report.pdf.trashinfo"));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  EXPECT_TRUE(scanner.junkGroups().empty());
 }
 
 TEST_F(JunkScannerTest, NestedNodeModulesAreListedOnceForTheOuterFolder) {
@@ -373,8 +399,10 @@ TEST_F(JunkScannerTest, OneCleanAtATime) {
 TEST_F(JunkScannerTest, CleanAllSelectedRemovesTheSelectionAndRescans) {
   const Path log = sparse("Library/Logs/app.log", 2 * kMiB);
   const Path modules = sparse("Projects/site/node_modules/x.js", 11 * kMiB).parent_path();
-  const Path trashed = sparse(".Trash/old.zip", 5000);
-  const Path hiddenTrashed = home.file(".Trash/.DS_Store");
+  const Path trashed = sparse(".local/share/Trash/files/old.zip", 5000);
+  const Path hiddenTrashed = home.file(".local/share/Trash/files/.DS_Store");
+  const Path trashedInfo = home.file(".local/share/Trash/info/old.zip.trashinfo", "[Trash Info]\nPath=/x/old.zip\n");
+  const Path otherInfo = home.file(".local/share/Trash/info/other.trashinfo", "[Trash Info]\nPath=/x/other\n");
 
   JunkScanner scanner(env);
   scanAndWait(scanner);
@@ -386,6 +414,8 @@ TEST_F(JunkScannerTest, CleanAllSelectedRemovesTheSelectionAndRescans) {
   EXPECT_FALSE(std::filesystem::exists(log));
   EXPECT_FALSE(std::filesystem::exists(trashed));
   EXPECT_FALSE(std::filesystem::exists(hiddenTrashed));
+  EXPECT_FALSE(std::filesystem::exists(trashedInfo));  // no info entry is left orphaned
+  EXPECT_TRUE(std::filesystem::exists(otherInfo));
   EXPECT_TRUE(std::filesystem::exists(modules));  // not selected
   // The log went to the system Trash; Trash items were removed for good, not moved.
   EXPECT_EQ(trash->calls, std::vector<Path>{log});
@@ -435,7 +465,7 @@ TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
 
 TEST_F(JunkScannerTest, CleanOfOneGroupValueAndCleanOfChosenTypes) {
   const Path log = sparse("Library/Logs/a.log", 2 * kMiB);
-  const Path trashed = sparse(".Trash/b.bin", 100);
+  const Path trashed = sparse(".local/share/Trash/files/b.bin", 100);
   const Path cache = sparse("Library/Caches/c/blob", 11 * kMiB).parent_path();
 
   JunkScanner scanner(env);
@@ -462,7 +492,7 @@ TEST_F(JunkScannerTest, CleanOfOneGroupValueAndCleanOfChosenTypes) {
 
 TEST_F(JunkScannerTest, CleanOffTheMainThreadPublishesOnTheMainThread) {
   sparse("Library/Logs/a.log", 2 * kMiB);
-  sparse(".Trash/b.bin", 100);
+  sparse(".local/share/Trash/files/b.bin", 100);
   JunkScanner scanner(env);
   scanAndWait(scanner);
 

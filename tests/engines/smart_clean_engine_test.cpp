@@ -100,7 +100,7 @@ class SmartCleanEngineTest : public ::testing::Test {
   SmartCleanEngineTest() {
     tree_.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
     tree_.fileOfSize("home/Library/Caches/com.apple.bigcache/data", 11 * kMiB);  // no orphan: a system name
-    tree_.fileOfSize("home/.Trash/old.bin", 100);
+    tree_.fileOfSize("home/.local/share/Trash/files/old.bin", 100);
     tree_.fileOfSize("home/Projects/site/node_modules/pkg/blob", 11 * kMiB);
     tree_.fileOfSize("home/Library/Application Support/DeadApp/data", 200'000);
 
@@ -186,7 +186,7 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
   EXPECT_FALSE(exists("Library/Logs/app.log"));
   EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
   EXPECT_TRUE(exists("Library/Caches/com.apple.bigcache"));
-  EXPECT_TRUE(exists(".Trash/old.bin"));
+  EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), logs + orphans);
   EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(logs + orphans));
   EXPECT_EQ(engine_->summary(), SmartCleanSummary());
@@ -208,7 +208,7 @@ TEST_F(SmartCleanEngineTest, CleanNeverRemovesNodeModulesAndCleansUnselectedOrph
   EXPECT_TRUE(exists("Projects/site/node_modules/pkg/blob"));
   EXPECT_FALSE(exists("Library/Logs/app.log"));
   EXPECT_FALSE(exists("Library/Caches/com.apple.bigcache"));
-  EXPECT_FALSE(exists(".Trash/old.bin"));
+  EXPECT_FALSE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), total);
 }
@@ -218,7 +218,7 @@ TEST_F(SmartCleanEngineTest, NothingFreedIsReportedAsZeroNotTheEstimate) {
   ASSERT_GT(engine_->summary().totalReclaimableBytes(), 0);
   // Everything vanished after the scan: the clean takes nothing away.
   std::filesystem::remove_all(tree_.path("home/Library"));
-  std::filesystem::remove_all(tree_.path("home/.Trash"));
+  std::filesystem::remove_all(tree_.path("home/.local/share/Trash"));
   cleanAndWait();
   EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
   EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(0));
@@ -245,7 +245,7 @@ TEST_F(SmartCleanEngineTest, CleanDuringAScanDoesNothing) {
   EXPECT_FALSE(junk_->isCleaning());
   ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
   EXPECT_TRUE(exists("Library/Logs/app.log"));
-  EXPECT_TRUE(exists(".Trash/old.bin"));
+  EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_FALSE(engine_->hasCompletedClean());
   EXPECT_GT(engine_->summary().logBytes, 0);  // the scan's totals, nothing removed under them
 }
@@ -274,7 +274,7 @@ TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {
 
   cleanAndWait();
   EXPECT_TRUE(exists("Library/Logs/app.log"));
-  EXPECT_FALSE(exists(".Trash/old.bin"));
+  EXPECT_FALSE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), expected.totalReclaimableBytes());
   // The clean's rescan lists the log again; the summary stays zero until the next Smart Scan.
   ASSERT_FALSE(junk_->junkGroups().empty());
