@@ -11,13 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <future>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,25 +278,116 @@ std::vector<std::vector<size_t>> partitionIdentical(const std::vector<Path>& pat
 
 namespace {
 
-// Files of at least the floor, by exact size, clusters in order of discovery.
+// A file of at least the floor met by the walk, with its place in a depth-first enumeration of
+// the roots (root index, then the listing index of every folder down to it and its own).
+struct Candidate {
+  std::vector<uint32_t> position;
+  Path path;
+  int64_t size = 0;
+};
+
+// Collects the candidates of one subtree of the walk: regular files (a symbolic link is another
+// path of a file, never a copy of it), hidden entries and the insides of packages left out.
+class CandidateVisitor {
+ public:
+  explicit CandidateVisitor(uint32_t root) : root_(root) {}
+
+  bool onFolder(const platform::WalkEntry& entry, const platform::WalkFolder&) {
+    const std::string_view extension = platform::extensionOf(entry.name);
+    return extension.empty() || !platform::isPackageExtension(std::string(extension));
+  }
+  void onFile(const platform::WalkEntry& entry, const platform::WalkFolder& folder) {
+    if (entry.type != DT_REG) return;
+    struct stat st;
+    const struct stat* status = entry.status;
+    if (!status) {
+      if (::fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      status = &st;
+    }
+    if (!S_ISREG(status->st_mode) || status->st_size < DuplicateScanner::kMinimumFileSize) return;
+    Candidate candidate;
+    candidate.position.reserve(folder.position.size() + 2);
+    candidate.position.push_back(root_);
+    candidate.position.insert(candidate.position.end(), folder.position.begin(), folder.position.end());
+    candidate.position.push_back(entry.index);
+    std::string path;
+    path.reserve(folder.path.size() + 1 + std::strlen(entry.name));
+    path += folder.path;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += entry.name;
+    candidate.path = Path(std::move(path));
+    candidate.size = status->st_size;
+    found.push_back(std::move(candidate));
+  }
+
+  std::vector<Candidate> found;
+
+ private:
+  uint32_t root_;
+};
+
+int walkThreadCount() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(n == 0 ? 4u : n, 4u, 64u));
+}
+
+// Files of at least the floor, by exact size, clusters in order of discovery: the order of a
+// depth-first enumeration of the roots one after the other, whichever threads walked them.
 std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const platform::FileManager& files,
                                       const std::atomic<bool>* cancelled) {
+  static const std::atomic<bool> never{false};
+  platform::WalkRules rules;
+  rules.skipHidden = true;
+  rules.trackPaths = true;
+  rules.stop = cancelled ? cancelled : &never;
+
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable signal;
+    int walking = 0;
+    std::vector<Candidate> found;
+  };
+  auto shared = std::make_shared<Shared>();
+  platform::WorkQueue pool(QStringLiteral("com.quivane.duplicates.walk"), walkThreadCount());
+  for (uint32_t index = 0; index < roots.size(); ++index) {
+    const Path& root = roots[index];
+    if (isCancelled(cancelled)) break;
+    if (!files.fileExists(root) || !DiskScanner::isPathAccessibleAndReadable(root, files)) continue;
+    platform::SubtreeRoot top;
+    top.folder = platform::openRootFolder(root);
+    if (!top.folder.isOpen()) continue;
+    top.path = root.native();
+    {
+      std::lock_guard lock(shared->mutex);
+      ++shared->walking;
+    }
+    platform::spreadWalk(
+        pool, std::move(top), rules, [index] { return std::make_unique<CandidateVisitor>(index); },
+        [shared](std::unique_ptr<CandidateVisitor>&& visitor) {
+          std::lock_guard lock(shared->mutex);
+          for (Candidate& candidate : visitor->found) shared->found.push_back(std::move(candidate));
+        },
+        [shared] {
+          std::lock_guard lock(shared->mutex);
+          if (--shared->walking == 0) shared->signal.notify_all();
+        });
+  }
+  std::vector<Candidate> found;
+  {
+    std::unique_lock lock(shared->mutex);
+    shared->signal.wait(lock, [&] { return shared->walking == 0; });
+    found = std::move(shared->found);
+  }
+  if (isCancelled(cancelled)) return {};
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) { return a.position < b.position; });
+
   std::vector<SizeCluster> clusters;
   std::unordered_map<int64_t, size_t> clusterOfSize;
-  for (const Path& root : roots) {
-    if (!files.fileExists(root) || !DiskScanner::isPathAccessibleAndReadable(root, files)) continue;
-    auto walk = files.enumerator(root, {.skipsHiddenFiles = true, .skipsPackageDescendants = true});
-    if (!walk) continue;
-    while (const platform::EnumeratedEntry* entry = walk->next()) {
-      if (isCancelled(cancelled)) return {};
-      // A symbolic link is another path of a file, never a copy of it.
-      if (entry->isDirectory || entry->isSymbolicLink || !entry->logicalSize) continue;
-      const int64_t size = *entry->logicalSize;
-      if (size < DuplicateScanner::kMinimumFileSize) continue;
-      auto [it, added] = clusterOfSize.emplace(size, clusters.size());
-      if (added) clusters.push_back(SizeCluster{size, {}});
-      clusters[it->second].paths.push_back(entry->path);
-    }
+  for (Candidate& candidate : found) {
+    auto [it, added] = clusterOfSize.emplace(candidate.size, clusters.size());
+    if (added) clusters.push_back(SizeCluster{candidate.size, {}});
+    clusters[it->second].paths.push_back(std::move(candidate.path));
   }
   return clusters;
 }

@@ -203,6 +203,47 @@ TEST_F(DuplicateScannerTest, EqualDatesKeepDiscoveryOrderAndRootsAreWalkedInOrde
   EXPECT_EQ(scanner_->duplicateGroups()[0].wastedSize(), 2 * (kMiB + 5));
 }
 
+// The walk is spread over many threads; the candidates still come in the order of a depth-first
+// enumeration of the roots one after the other, so groups and their files keep that order.
+TEST_F(DuplicateScannerTest, ParallelWalkKeepsTheEnumerationOrder) {
+  std::vector<Path> roots = {tree_.path("r2"), tree_.path("r1")};
+  for (const char* root : {"r1", "r2"}) {
+    for (int a = 0; a < 4; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        const std::string folder = std::string(root) + "/a" + std::to_string(a) + "/b" + std::to_string(b);
+        for (const char* kind : {"x", "y"}) {  // two contents of one size: two groups, equal waste
+          const Path file = tree_.file(folder + "/" + kind + std::to_string(a * 3 + b), QByteArray(kind));
+          std::filesystem::resize_file(file, kMiB);
+          setModificationTime(file, 1'000'000'000);
+        }
+        tree_.file(folder + "/small", "s");
+      }
+      tree_.file(std::string(root) + "/a" + std::to_string(a) + "/.hidden/x", "h");
+    }
+  }
+  // The reference order: the deep enumerator, root by root.
+  std::vector<std::string> enumerated;
+  for (const Path& root : roots) {
+    auto walk = platform::PosixFileManager().enumerator(root, {.skipsHiddenFiles = true, .skipsPackageDescendants = true});
+    ASSERT_NE(walk, nullptr);
+    while (const auto* entry = walk->next()) {
+      if (entry->isRegularFile && entry->logicalSize >= kMiB) enumerated.push_back(entry->path.native());
+    }
+  }
+  ASSERT_EQ(enumerated.size(), 48u);
+  std::vector<std::string> firstKind;
+  for (const std::string& path : enumerated) {
+    if (Path(path).filename().native()[0] == Path(enumerated[0]).filename().native()[0]) firstKind.push_back(path);
+  }
+
+  const auto result = duplicate_search::search(roots, env_);
+  ASSERT_EQ(result.groups.size(), 2u);
+  EXPECT_EQ(result.candidateClusters, 1);
+  std::vector<std::string> first;
+  for (const auto& file : result.groups[0].files()) first.push_back(file.path());
+  EXPECT_EQ(first, firstKind);
+}
+
 TEST_F(DuplicateScannerTest, FilesEqualInTheSamplesButDifferentElsewhereAreNoGroup) {
   const int64_t size = 2'000'000;  // samples at 0, 1,000,000 and 1,934,464
   const QByteArray original = randomBytes(size, 6);
