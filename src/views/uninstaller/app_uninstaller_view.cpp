@@ -1,12 +1,122 @@
 #include "views/uninstaller/app_uninstaller_view.h"
 
+#include "engines/app_scanner.h"
+#include "views/uninstaller/installed_apps_tab.h"
+#include "views/uninstaller/orphaned_residues_tab.h"
+#include "views/uninstaller/uninstaller_rules.h"
+#include "views/uninstaller/uninstaller_state.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/rule_bar.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
 
 AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* themeManager, QWidget* parent)
-    : QWidget(parent), appScanner_(appScanner), themeManager_(themeManager) {
-  ui::buildStandInPage(this, QStringLiteral("App Uninstaller"));
+    : ui::Page(parent), appScanner_(appScanner), themeManager_(themeManager), state_(new UninstallerState(this)) {
+  setObjectName("appUninstallerView");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  header_ = new ui::RuleBar(themeManager_, this);
+  header_->setObjectName("uninstallerHeader");
+  auto* row = new QHBoxLayout(header_);
+  row->setContentsMargins(16, 16, 16, 16);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(2);
+  auto* title = ui::label(QStringLiteral("App Uninstaller & Leftover Cleaner"), ui::font(20, QFont::Bold), Qt::white, header_);
+  title->setObjectName("pageTitle");
+  titles->addWidget(title);
+  titles->addWidget(ui::label(
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), ui::font(12),
+      ui::secondaryTextColor(), header_));
+  row->addLayout(titles);
+  row->addStretch(1);
+  picker_ = new ui::SegmentedPicker({{uninstaller::installedTabTitle(0), {}}, {uninstaller::orphanedTabTitle(0), {}}},
+                                    header_);
+  picker_->setObjectName("tabPicker");
+  picker_->setFixedWidth(320);
+  connect(picker_, &ui::SegmentedPicker::currentIndexChanged, this, [this](int index) {
+    selectedTab_ = index;
+    tabs_->setCurrentIndex(selectedTab_ == 0 ? 0 : 1);
+  });
+  row->addWidget(picker_);
+  scanButton_ = new ui::SpinningSymbolButton(QStringLiteral("Scan Apps"), header_);
+  scanButton_->setObjectName("scanButton");
+  scanButton_->setTextFont(ui::font(12, QFont::DemiBold));
+  scanButton_->setPadding(12, 7);
+  scanButton_->setSpacing(6);
+  scanButton_->setCornerRadius(8);
+  connect(scanButton_, &QAbstractButton::clicked, appScanner_, &AppScanner::scanApps);
+  row->addWidget(scanButton_);
+  column->addWidget(header_);
+
+  tabs_ = new QStackedWidget(this);
+  installed_ = new InstalledAppsTab(appScanner_, themeManager_, state_, [this] {
+    // Presented once the pane's button has finished handling its click.
+    QMetaObject::invokeMethod(this, &AppUninstallerView::confirmUninstall, Qt::QueuedConnection);
+  }, tabs_);
+  tabs_->addWidget(installed_);
+  orphans_ = new OrphanedResiduesTab(appScanner_, themeManager_, tabs_);
+  tabs_->addWidget(orphans_);
+  column->addWidget(tabs_, 1);
+
+  connect(appScanner_, &AppScanner::installedAppsChanged, this, &AppUninstallerView::refreshHeader);
+  connect(appScanner_, &AppScanner::orphanedLeftoversChanged, this, &AppUninstallerView::refreshHeader);
+  connect(appScanner_, &AppScanner::isScanningChanged, this, &AppUninstallerView::refreshHeader);
+  ui::onThemeChange(themeManager_, this, [this] { applyTheme(); });
+  applyTheme();
+  refreshHeader();
+}
+
+void AppUninstallerView::appeared() {
+  if (appScanner_->installedApps().empty() && !appScanner_->isScanning()) appScanner_->scanApps();
+}
+
+void AppUninstallerView::refreshHeader() {
+  picker_->button(0)->setText(ui::literalText(uninstaller::installedTabTitle(appScanner_->installedApps().size())));
+  picker_->button(1)->setText(ui::literalText(uninstaller::orphanedTabTitle(appScanner_->orphanedLeftovers().size())));
+  const bool scanning = appScanner_->isScanning();
+  scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
+  scanButton_->setSpinning(scanning);
+  scanButton_->setEnabled(!scanning);
+}
+
+void AppUninstallerView::applyTheme() {
+  const ui::ThemeColors colors = ui::currentColors(themeManager_);
+  picker_->setAccent(colors.accent);
+  scanButton_->setColors(Qt::white, colors.accent, Qt::transparent, 0);
+  header_->update();
+  update();
+}
+
+void AppUninstallerView::confirmUninstall() {
+  if (showingUninstallConfirm_) return;
+  showingUninstallConfirm_ = true;
+  // The alerts hang off the window, which outlives this page: the page may be replaced while one is
+  // open, and then nothing more happens.
+  QPointer<AppUninstallerView> self(this);
+  const bool confirmed = ui::confirmDestructive(window(), uninstaller::confirmationTitle(state_->selectedApp().get()),
+                                                uninstaller::confirmationMessage(),
+                                                ui::literalText(QStringLiteral("Move App & Leftovers to Trash")),
+                                                QStringLiteral("uninstallConfirmation"));
+  if (!self) return;
+  showingUninstallConfirm_ = false;
+  if (confirmed) uninstallSelected();
+}
+
+void AppUninstallerView::uninstallSelected() {
+  const AppInfoPtr app = state_->selectedApp();
+  if (!app) return;
+  const AppScanner::UninstallResult result = appScanner_->uninstall(app, /*deleteAssociated=*/true);
+  if (result.success) state_->setSelectedApp(nullptr);
+  uninstallResult_ = uninstaller::uninstallResultText(app->displayName(), result);
+  ui::showResult(window(), QStringLiteral("App Uninstaller"), *uninstallResult_, QStringLiteral("OK"),
+                 QStringLiteral("uninstallResult"));
 }

@@ -1,0 +1,69 @@
+#include "views/duplicates/duplicate_selection.h"
+
+#include "platform/formatters.h"
+
+namespace duplicate_selection {
+
+void autoSelect(std::vector<DuplicateGroup>& groups, bool keepNewest) {
+  for (DuplicateGroup& group : groups) {
+    std::vector<DuplicateFileItem>& files = group.mutableFiles();
+    if (files.empty()) continue;
+    size_t kept = 0;
+    for (size_t i = 1; i < files.size(); ++i) {
+      const QDateTime& date = files[i].modificationDate();
+      const QDateTime& best = files[kept].modificationDate();
+      if (keepNewest ? date > best : date < best) kept = i;
+    }
+    for (size_t i = 0; i < files.size(); ++i) files[i].setSelected(i != kept);
+  }
+}
+
+bool toggleApplies(const std::vector<DuplicateGroup>& groups, size_t group, size_t file, bool select,
+                   const QUuid& fileId) {
+  if (group >= groups.size()) return false;
+  const std::vector<DuplicateFileItem>& files = groups[group].files();
+  if (file >= files.size() || files[file].id() != fileId) return false;
+  if (!select) return true;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (i != file && !files[i].isSelected()) return true;
+  return false;
+}
+
+int64_t totalWastedBytes(const std::vector<DuplicateGroup>& groups) {
+  int64_t total = 0;
+  for (const DuplicateGroup& group : groups) total += group.wastedSize();
+  return total;
+}
+
+QString setsText(size_t groupCount) { return QString::number(groupCount) + QStringLiteral(" Duplicate Sets"); }
+
+QString wastedSpaceText(int64_t bytes) {
+  return QStringLiteral("Selected wasted space: ") + platform::formatFileBytes(bytes);
+}
+
+QString trashButtonText(int64_t bytes) {
+  return QStringLiteral("Trash Selected (") + platform::formatFileBytes(bytes) + QStringLiteral(")");
+}
+
+QString eachFileText(const DuplicateGroup& group) { return QStringLiteral("Each file: ") + group.formattedSize(); }
+
+QString copiesText(size_t count) { return QString::number(count) + QStringLiteral(" copies"); }
+
+QString confirmationTitle() { return QStringLiteral("Trash Selected Duplicates?"); }
+
+QString confirmationMessage() {
+  return QStringLiteral("Selected duplicate copies will be moved into macOS Trash. Original copies will remain untouched.");
+}
+
+QString trashResultText(int moved, int64_t movedBytes, int failed) {
+  const QString bytes = platform::formatFileBytes(movedBytes);
+  if (failed == 0) {
+    return QStringLiteral("Successfully moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
+           QStringLiteral(") to Trash.");
+  }
+  return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
+         QStringLiteral(") to Trash. ") + QString::number(failed) +
+         QStringLiteral(" file(s) could not be removed due to permissions or lock attributes.");
+}
+
+}  // namespace duplicate_selection
