@@ -24,7 +24,7 @@ void SystemMonitor::startMonitoring() {
   if (timer_) timer_->deleteLater();
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
-  timer_->setInterval(refreshIntervalMs);
+  timer_->setInterval(intervalMs_);
   connect(timer_, &QTimer::timeout, this, &SystemMonitor::refresh);
   timer_->start();
 }
@@ -128,4 +128,7 @@ DiskStats SystemMonitor::getDiskStats() const {
   return DiskStats{.totalBytes = total, .freeBytes = free, .purgeableBytes = purgeable, .availableBytes = available};
 }
 
-void SystemMonitor::setRefreshInterval(int ms) { timer_->setInterval(ms); }
+void SystemMonitor::setRefreshInterval(int ms) {
+  intervalMs_ = ms;
+  if (timer_) timer_->setInterval(ms);
+}

@@ -27,7 +27,7 @@ class SystemMonitor : public QObject {
   explicit SystemMonitor(const Environment& environment = Environment::system());
   ~SystemMonitor() override;
 
-  // A shorter sampling interval for tests (the default is refreshIntervalMs).
+  // A shorter sampling interval for tests (the default is refreshIntervalMs); kept across restarts.
   void setRefreshInterval(int ms);
 
   const SystemOverview& overview() const { return overview_; }
@@ -57,5 +57,6 @@ class SystemMonitor : public QObject {
   QVector<double> cpuHistory_;
   bool isMonitoring_ = false;
   QPointer<QTimer> timer_;
+  int intervalMs_ = refreshIntervalMs;
   std::optional<std::vector<platform::ProcessorLoadInfo>> prevCpuLoadInfo_;
 };

@@ -238,16 +238,36 @@ TEST_F(MonitorFixture, RestartSamplesAtOnceOverThePause) {
 
 TEST_F(MonitorFixture, TimerSamplesWhileMonitoringAndNotAfterStop) {
   auto monitor = make();
+  EXPECT_EQ(monitor->findChildren<QTimer*>().size(), 0);
+  monitor->setRefreshInterval(40);  // set before the first start, kept by it
   monitor->startMonitoring();
   ASSERT_EQ(stats->processorQueries, 2);
+  ASSERT_EQ(monitor->findChildren<QTimer*>().size(), 1);
+  EXPECT_EQ(monitor->findChildren<QTimer*>().front()->interval(), 40);
 
   // The first tick samples; an observer of that sample stops the monitor.
-  QObject::connect(monitor.get(), &SystemMonitor::cpuHistoryChanged, monitor.get(), &SystemMonitor::stopMonitoring);
+  auto stop = QObject::connect(monitor.get(), &SystemMonitor::cpuHistoryChanged, monitor.get(),
+                               &SystemMonitor::stopMonitoring);
   ASSERT_TRUE(testing_support::waitUntil([&] { return !monitor->isMonitoring(); }, std::chrono::seconds(10)));
   EXPECT_EQ(stats->processorQueries, 3);
-  testing_support::spin(std::chrono::milliseconds(2200));
+  testing_support::spin(std::chrono::milliseconds(200));  // five intervals
   EXPECT_EQ(stats->processorQueries, 3);
   EXPECT_TRUE(monitor->findChildren<QTimer*>().isEmpty()) << "the stopped timer is released";
+
+  // A restart keeps the interval.
+  QObject::disconnect(stop);
+  monitor->startMonitoring();
+  ASSERT_EQ(monitor->findChildren<QTimer*>().size(), 1);
+  EXPECT_EQ(monitor->findChildren<QTimer*>().front()->interval(), 40);
+  monitor->stopMonitoring();
+}
+
+TEST_F(MonitorFixture, DefaultIntervalIsTwoSeconds) {
+  auto monitor = make();
+  monitor->startMonitoring();
+  ASSERT_EQ(monitor->findChildren<QTimer*>().size(), 1);
+  EXPECT_EQ(monitor->findChildren<QTimer*>().front()->interval(), 2000);
+  monitor->stopMonitoring();
 }
 
 TEST(SystemMonitorReal, SamplesTheRunningSystem) {
