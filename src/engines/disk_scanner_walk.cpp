@@ -166,8 +166,55 @@ void release(Context* ctx, FolderJob* job) {
 // Leaves the folder out of its parent's children.
 void exclude(FolderJob* job) { (*job->parent->node->mutableChildren())[job->slot] = nullptr; }
 
-// Lists one folder: its files, bundles and collapsed folders become finished nodes, its other
-// subfolders new jobs appended to `subfolders` (counted in the folder's pending first).
+// A collapsed folder or bundle being summed, counted in its parent's pending. Its subtree walk
+// is spread over the pool as the node walk is (the sum does not depend on the order).
+struct SumJob {
+  Context* ctx;
+  FolderJob* parent;
+  FileItemPtr node;
+  bool isBundle;
+  std::atomic<int64_t> bytes{0};
+  std::atomic<int64_t> files{0};
+};
+
+void completeSum(SumJob* sum) {
+  const int64_t bytes = sum->bytes.load(std::memory_order_relaxed);
+  sum->node->setSize(bytes);
+  if (!sum->isBundle) sum->node->setFileCount(sum->files.load(std::memory_order_relaxed));
+  sum->ctx->sink.record(1, bytes, *sum->parent->path, sum->node->name());
+  Context* ctx = sum->ctx;
+  FolderJob* parent = sum->parent;
+  delete sum;
+  release(ctx, parent);
+}
+
+// Sums the open folder into node: handed to the pool when it would otherwise idle, else walked
+// here, handing its own subfolders to the pool whenever threads fall idle.
+void sumCollapsed(Context* ctx, FolderJob* parent, FileItemPtr node, platform::OpenFolder folder,
+                  const std::optional<platform::Path>& path, bool isBundle) {
+  auto* sum = new SumJob{ctx, parent, std::move(node), isBundle};
+  parent->pending.fetch_add(1, std::memory_order_relaxed);
+  platform::SubtreeRoot root;
+  root.folder = std::move(folder);
+  if (path) root.path = path->native();
+  platform::WalkRules rules = sumRules(ctx->options, ctx->cancelled);
+  rules.handOffEagerly = ctx->options.handOffEverySubfolder;
+  auto make = [sum] { return std::make_unique<SumVisitor>(sum->ctx->options); };
+  auto finish = [sum](std::unique_ptr<SumVisitor>&& visitor) {
+    sum->bytes.fetch_add(visitor->totals.bytes, std::memory_order_relaxed);
+    sum->files.fetch_add(visitor->totals.files, std::memory_order_relaxed);
+  };
+  auto done = [sum] { completeSum(sum); };
+  if (rules.handOffEagerly || ctx->pool.queuedCount() < ctx->pool.threadCount()) {
+    platform::spreadWalk(ctx->pool, std::move(root), rules, make, finish, done);
+  } else {
+    platform::spreadWalkFromHere(ctx->pool, std::move(root), rules, make, finish, done);
+  }
+}
+
+// Lists one folder: its files become finished nodes, its bundles and collapsed folders nodes
+// summed by sumCollapsed, its other subfolders new jobs appended to `subfolders` (counted in the
+// folder's pending first).
 void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders) {
   const WalkOptions& options = ctx->options;
   if (ctx->isCancelled()) {
@@ -222,16 +269,17 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     const std::string_view nameView(name);
     const bool isBundle = !insideBundle && endsWithApp(nameView);
     if (isBundle || !subfoldersListed) {
-      const platform::Path childPath = *job->path / nameView;
-      platform::OpenFolder child = openFolder(fd, name, device, options, &childPath);
+      std::optional<platform::Path> childPath;
+      if (options.fileManager) childPath.emplace(*job->path / nameView);
+      platform::OpenFolder child = openFolder(fd, name, device, options, childPath ? &*childPath : nullptr);
       if (!child.isOpen() && !isBundle) continue;  // unreadable folder: left out
-      Totals totals;
-      if (child.isOpen()) totals = walkOpenFolder(std::move(child), childPath, options, ctx->cancelled);
-      scratch.push_back(isBundle ? FileItem::makeIn(job->path, name, false, totals.bytes, 1,
-                                                    file_category::fromFileName(nameView), self)
-                                 : FileItem::makeIn(job->path, name, true, totals.bytes, totals.files,
-                                                    FileCategory::other, self));
-      progress.add(totals.bytes, scratch.back().get());
+      scratch.push_back(isBundle ? FileItem::makeIn(job->path, name, false, 0, 1, file_category::fromFileName(nameView), self)
+                                 : FileItem::makeIn(job->path, name, true, 0, 0, FileCategory::other, self));
+      if (!child.isOpen()) {  // an unreadable bundle weighs nothing
+        progress.add(0, scratch.back().get());
+        continue;
+      }
+      sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle);
       continue;
     }
     auto childPath = std::make_shared<const platform::Path>(*job->path / nameView);

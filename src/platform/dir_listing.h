@@ -179,6 +179,8 @@ struct WalkRules {
   bool skipHidden = false;   // names that begin with "." are neither visited nor entered
   bool trackPaths = false;   // WalkFolder::path is kept
   const std::atomic<bool>* stop = nullptr;  // checked per entry
+  // Spread walks hand off every folder they can, not only while the pool has idle threads (tests).
+  bool handOffEagerly = false;
   size_t openLimit = FolderTrail::kDefaultOpenLimit;
 };
 
@@ -248,6 +250,12 @@ class DepthFirstWalk {
 // that finishes last, after every finish. Returns at once.
 template <class Make, class Finish, class Done>
 void spreadWalk(WorkQueue& pool, SubtreeRoot root, const WalkRules& rules, Make make, Finish finish, Done done);
+
+// spreadWalk whose top subtree is walked on the calling thread (which may be a thread of `pool`);
+// done() runs on this thread before the call returns, or later on the thread that finishes last.
+template <class Make, class Finish, class Done>
+void spreadWalkFromHere(WorkQueue& pool, SubtreeRoot root, const WalkRules& rules, Make make, Finish finish,
+                        Done done);
 
 // spreadWalk that blocks until done. Never call it on a thread of `pool`.
 template <class Make, class Finish>
@@ -372,23 +380,30 @@ struct SpreadVisitor {
   Visitor* inner;
   bool onFolder(const WalkEntry& e, const WalkFolder& f) { return inner->onFolder(e, f); }
   void onFile(const WalkEntry& e, const WalkFolder& f) { inner->onFile(e, f); }
-  bool wantsHandOff() const { return spread->pool.queuedCount() < spread->pool.threadCount(); }
+  bool wantsHandOff() const {
+    return spread->rules.handOffEagerly || spread->pool.queuedCount() < spread->pool.threadCount();
+  }
   void handOff(SubtreeRoot&& root);
 };
+
+// Walks one subtree of a spread walk on the calling thread (counted in `pending` already).
+template <class Spread>
+void walkSubtree(const std::shared_ptr<Spread>& spread, SubtreeRoot root) {
+  auto visitor = spread->make();
+  using Visitor = typename decltype(visitor)::element_type;
+  SpreadVisitor<Spread, Visitor> outer{spread, visitor.get()};
+  DepthFirstWalk walk(std::move(root), spread->rules);
+  walk.run(outer);
+  spread->finish(std::move(visitor));
+  visitor.reset();
+  if (spread->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) spread->done();
+}
 
 template <class Spread>
 void submit(const std::shared_ptr<Spread>& spread, SubtreeRoot root) {
   spread->pending.fetch_add(1, std::memory_order_relaxed);
   auto shared = std::make_shared<SubtreeRoot>(std::move(root));
-  spread->pool.async([spread, shared] {
-    auto visitor = spread->make();
-    using Visitor = typename decltype(visitor)::element_type;
-    SpreadVisitor<Spread, Visitor> outer{spread, visitor.get()};
-    DepthFirstWalk walk(std::move(*shared), spread->rules);
-    walk.run(outer);
-    spread->finish(std::move(visitor));
-    if (spread->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) spread->done();
-  });
+  spread->pool.async([spread, shared] { walkSubtree(spread, std::move(*shared)); });
 }
 
 template <class Spread, class Visitor>
@@ -403,6 +418,15 @@ void spreadWalk(WorkQueue& pool, SubtreeRoot root, const WalkRules& rules, Make 
   using Spread = walk_detail::Spread<Make, Finish, Done>;
   auto spread = std::make_shared<Spread>(pool, rules, std::move(make), std::move(finish), std::move(done));
   walk_detail::submit(spread, std::move(root));
+}
+
+template <class Make, class Finish, class Done>
+void spreadWalkFromHere(WorkQueue& pool, SubtreeRoot root, const WalkRules& rules, Make make, Finish finish,
+                        Done done) {
+  using Spread = walk_detail::Spread<Make, Finish, Done>;
+  auto spread = std::make_shared<Spread>(pool, rules, std::move(make), std::move(finish), std::move(done));
+  spread->pending.fetch_add(1, std::memory_order_relaxed);
+  walk_detail::walkSubtree(spread, std::move(root));
 }
 
 template <class Make, class Finish>
