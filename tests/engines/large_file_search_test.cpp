@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+#include <QCoreApplication>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -350,6 +352,24 @@ TEST(LargeFileSearch, StopAllEndsEverySearchInProgress) {
   pool.waitUntilIdle();
   testing_support::spin(std::chrono::milliseconds(30));
   EXPECT_EQ(first.deliveries + second.deliveries, 0);
+}
+
+TEST(LargeFileSearch, TheApplicationQuittingStopsTheSearches) {
+  FixtureTree home;
+  sparseFile(home.path("Downloads/f.bin"), kFloor);
+  auto gate = std::make_shared<testing_support::GateFileManager>(home.path("Downloads"));
+  testing_support::GateRelease release{gate};
+  platform::WorkQueue pool("test.search", 2);
+  Receiver receiver;
+  auto run = lfs::startDelivering(pool, {home.path("Downloads")}, gate, &receiver, &Receiver::publish);
+  // The event loop ends as it does when the application quits (aboutToQuit is emitted).
+  QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
+  EXPECT_TRUE(run->isStopped());
+  gate->release();
+  pool.waitUntilIdle();
+  testing_support::spin(std::chrono::milliseconds(30));
+  EXPECT_EQ(receiver.deliveries, 0);
 }
 
 TEST(LargeFileSearch, FindsReachTheReceiverOnTheMainThreadOnlyWhileItLives) {
