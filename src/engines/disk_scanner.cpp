@@ -1,6 +1,7 @@
 #include "engines/disk_scanner.h"
 
 #include "engines/disk_scanner_walk.h"
+#include "platform/dir_listing.h"
 #include "platform/formatters.h"
 #include "platform/queues.h"
 
@@ -15,10 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kProgressInterval = std::chrono::milliseconds(80);
 
-int workerCount() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 4 : static_cast<int>(std::min(n, 64u));
-}
 
 QString lastComponentText(const platform::Path& path) { return platform::displayName(platform::lastComponent(path)); }
 
@@ -76,7 +73,7 @@ class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shar
 DiskScanner::DiskScanner(Environment env)
     : env_(std::move(env)),
       concurrentQueue_(std::make_unique<platform::WorkQueue>(QStringLiteral("com.quivane.scanner.concurrent"),
-                                                               workerCount())),
+                                                               platform::walkThreadCount())),
       queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.quivane.scanner.coordinator"))) {}
 
 DiskScanner::~DiskScanner() {

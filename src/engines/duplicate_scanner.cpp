@@ -326,11 +326,6 @@ class CandidateVisitor {
   uint32_t root_;
 };
 
-int walkThreadCount() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(n == 0 ? 4u : n, 4u, 64u));
-}
-
 // Files of at least the floor, by exact size, clusters in order of discovery: the order of a
 // depth-first enumeration of the roots one after the other, whichever threads walked them.
 std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const platform::FileManager& files,
@@ -348,7 +343,7 @@ std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const plat
     std::vector<Candidate> found;
   };
   auto shared = std::make_shared<Shared>();
-  platform::WorkQueue pool(QStringLiteral("com.quivane.duplicates.walk"), walkThreadCount());
+  platform::WorkQueue pool(QStringLiteral("com.quivane.duplicates.walk"), platform::walkThreadCount());
   for (uint32_t index = 0; index < roots.size(); ++index) {
     const Path& root = roots[index];
     if (isCancelled(cancelled)) break;

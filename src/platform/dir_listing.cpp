@@ -7,8 +7,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <thread>
 
 namespace platform {
 
@@ -78,6 +80,11 @@ int OpenFolder::release() { return std::exchange(fd_, -1); }
 bool isOnPseudoFileSystem(int fd) {
   struct statfs fs;
   return ::fstatfs(fd, &fs) == 0 && isPseudoFileSystemType(static_cast<long>(fs.f_type));
+}
+
+int walkThreadCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 64u, 256u));
 }
 
 OpenFolder openRootFolder(const Path& path, bool* pseudo) {

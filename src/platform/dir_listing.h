@@ -106,6 +106,10 @@ class OpenFolder {
 
 bool isOnPseudoFileSystem(int fd);
 
+// Threads for a walk's work queue: more than the cores (at least 64), since a walk that waits on
+// the disk gains from more requests in flight, while a warm one loses little to the extra threads.
+int walkThreadCount();
+
 // A walk's root, links in the path followed. Closed when it cannot be opened as a folder. A root
 // on a kernel pseudo file system is closed too, with *pseudo set (callers show it as empty).
 OpenFolder openRootFolder(const Path& path, bool* pseudo = nullptr);
