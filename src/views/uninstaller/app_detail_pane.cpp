@@ -163,7 +163,7 @@ void AppDetailPane::build() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setStyleSheet(QStringLiteral(
       "QScrollArea { background: transparent; }"
@@ -172,7 +172,6 @@ void AppDetailPane::build() {
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
   auto* rows = new QWidget(scroll);
-  rows->setAutoFillBackground(false);
   auto* rowStack = new QVBoxLayout(rows);
   rowStack->setContentsMargins(0, 0, 10, 0);
   rowStack->setSpacing(6);
@@ -203,6 +202,7 @@ void AppDetailPane::build() {
   }
   rowStack->addStretch(1);
   scroll->setWidget(rows);
+  rows->setAutoFillBackground(false);  // setWidget turns it on; the page's backdrop shows through
   files->addWidget(scroll, 1);
   column->addLayout(files, 1);
 

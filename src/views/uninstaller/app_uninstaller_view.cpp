@@ -72,7 +72,6 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
   connect(appScanner_, &AppScanner::isScanningChanged, this, &AppUninstallerView::refreshHeader);
   ui::onThemeChange(themeManager_, this, [this] { applyTheme(); });
   applyTheme();
-  refreshHeader();
 }
 
 void AppUninstallerView::appeared() {
@@ -86,12 +85,15 @@ void AppUninstallerView::refreshHeader() {
   scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
   scanButton_->setSpinning(scanning);
   scanButton_->setEnabled(!scanning);
+  const QColor accent = ui::currentColors(themeManager_).accent;  // dimmed while disabled
+  scanButton_->setColors(scanning ? ui::withAlpha(QColor(Qt::white), 0.6) : QColor(Qt::white),
+                         scanning ? ui::withAlpha(accent, 0.6) : accent, Qt::transparent, 0);
 }
 
 void AppUninstallerView::applyTheme() {
   const ui::ThemeColors colors = ui::currentColors(themeManager_);
   picker_->setAccent(colors.accent);
-  scanButton_->setColors(Qt::white, colors.accent, Qt::transparent, 0);
+  refreshHeader();
   header_->update();
   update();
 }
