@@ -8,6 +8,7 @@
 #include "views/uninstaller/orphaned_residues_tab.h"
 #include "views/uninstaller/residue_row.h"
 #include "views/uninstaller/uninstaller_state.h"
+#include "widgets/colors.h"
 #include "widgets/kit.h"
 
 #include "bundle_fixtures.h"
@@ -448,4 +449,19 @@ TEST_F(UninstallerPageTest, RevealSelectsTheBundleAndRowsDrawTheirIconOrTheSymbo
   const AppRowView::Geometry withIcon = AppRowView::geometry(QRectF(0, 0, 380, AppRowView::rowHeight()), *iconic);
   EXPECT_EQ(withIcon.icon.size(), QSizeF(32, 32));
   EXPECT_FALSE(withIcon.leftover.isNull());  // unticked leftovers count in the leftover line
+}
+
+TEST_F(UninstallerPageTest, ThemeChangeRecoloursThePaneAndKeepsItsTicks) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  clickRow(rowOfName("Alpha"));
+  QTest::mouseClick(tab()->detailPane()->leftoverChecks()[0], Qt::LeftButton);
+  theme.setCurrentThemeName(QStringLiteral("Deep Ocean"));
+  AppDetailPane* pane = tab()->detailPane();
+  ASSERT_TRUE(pane);
+  const QColor expected = ui::colorsOf(AppTheme::ocean).secondaryAccent;
+  EXPECT_EQ(pane->findChild<QLabel*>("totalSize")->palette().color(QPalette::WindowText), expected);
+  EXPECT_EQ(pane->leftoverChecks()[0]->state(), ui::CheckState::off);  // rebuilt from the record
+  theme.setCurrentThemeName(QStringLiteral("Obsidian Dark"));
 }
