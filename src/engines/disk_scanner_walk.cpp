@@ -273,8 +273,9 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
       if (options.fileManager) childPath.emplace(*job->path / nameView);
       platform::OpenFolder child = openFolder(fd, name, device, options, childPath ? &*childPath : nullptr);
       if (!child.isOpen() && !isBundle) continue;  // unreadable folder: left out
-      scratch.push_back(isBundle ? FileItem::makeIn(job->path, name, false, 0, 1, file_category::fromFileName(nameView), self)
-                                 : FileItem::makeIn(job->path, name, true, 0, 0, FileCategory::other, self));
+      scratch.push_back(isBundle
+                            ? FileItem::makeIn(job->path, name, false, 0, 1, file_category::fromFileName(nameView), self)
+                            : FileItem::makeIn(job->path, name, true, 0, 0, FileCategory::other, self));
       if (!child.isOpen()) {  // an unreadable bundle weighs nothing
         progress.add(0, scratch.back().get());
         continue;

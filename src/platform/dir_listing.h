@@ -12,7 +12,8 @@
 //   number of descriptors open, reopening a closed one through ".." or from its nearest open
 //   ancestor (device and inode checked).
 // - DepthFirstWalk walks a subtree on one thread through a visitor; it can hand its shallowest
-//   unlisted folders to other threads. spreadWalk / walkOnPool run such walks over a WorkQueue.
+//   unlisted folders to other threads. spreadWalk, spreadWalkFromHere and walkOnPool run such
+//   walks over a WorkQueue (walkThreadCount threads suit one).
 //
 // Entry types: a listed DT_UNKNOWN is resolved with fstatat (links not followed); a walk stats
 // nothing else, so a visitor calls fstatat(entry.folderFd, entry.name, ..., AT_SYMLINK_NOFOLLOW)

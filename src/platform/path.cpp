@@ -53,7 +53,8 @@ std::optional<std::string> realpathOf(const std::string& path) {
 bool endsInDotSegment(const Path& path) {
   const std::string s = withoutTrailingSlashes(path.native());
   const size_t slash = s.rfind('/');
-  const std::string_view name = slash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(slash + 1);
+  const std::string_view name =
+      slash == std::string::npos ? std::string_view(s) : std::string_view(s).substr(slash + 1);
   return name == "." || name == "..";
 }
 
@@ -63,7 +64,9 @@ std::optional<Path> resolvedItemPath(const Path& path) {
   if (s == "/") return Path("/");
   const size_t slash = s.rfind('/');
   const std::string name = slash == std::string::npos ? s : s.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : s.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0                ? std::string("/")
+                                                         : s.substr(0, slash);
   std::optional<std::string> real = realpathOf(folder);
   if (!real) return std::nullopt;
   if (real->back() != '/') *real += '/';
