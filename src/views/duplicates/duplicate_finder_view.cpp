@@ -119,15 +119,16 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   auto* emptyTitle = ui::label(QStringLiteral("No Duplicates Found"), ui::font(16, QFont::Bold), Qt::white, empty);
   emptyTitle->setObjectName("emptyTitle");
   emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-  auto* explanation = new ui::WrappedTextLabel(
+  auto* explanation = ui::label(
       QStringLiteral("Click 'Scan Duplicates' above to locate redundant files in your Downloads, Documents, Pictures, "
                      "and Movies folders."),
-      ui::font(13), secondary, 0, empty);
+      ui::font(13), secondary, empty);
+  explanation->setObjectName("emptyText");
+  explanation->setWordWrap(true);
+  explanation->setAlignment(Qt::AlignHCenter);
   auto* padded = new QHBoxLayout;
   padded->setContentsMargins(40, 0, 40, 0);
-  padded->addStretch(1);
   padded->addWidget(explanation);
-  padded->addStretch(1);
   emptyColumn->addLayout(padded);
   emptyScanButton_ = new ui::TextButton(QStringLiteral("Scan For Duplicate Files"), /*prominent=*/true, empty);
   emptyScanButton_->setObjectName("emptyScanButton");

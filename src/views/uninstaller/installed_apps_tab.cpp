@@ -92,10 +92,12 @@ InstalledAppsTab::InstalledAppsTab(AppScanner* appScanner, ThemeManager* themeMa
     auto* title = ui::label(QStringLiteral("Select an Application"), ui::font(16, QFont::DemiBold), Qt::white, holder);
     title->setObjectName("placeholderTitle");
     c->addWidget(title, 0, Qt::AlignHCenter);
-    auto* text = new ui::WrappedTextLabel(
+    auto* text = ui::label(
         QStringLiteral("View its bundle size, associated caches, container sandboxes, and preference residues."),
-        ui::font(12), secondary, 0, holder);
+        ui::font(12), secondary, holder);
     text->setObjectName("placeholderText");
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
     auto* padded = new QHBoxLayout;
     padded->setContentsMargins(32, 0, 32, 0);
     padded->addWidget(text);
