@@ -323,3 +323,30 @@ TEST_F(SearchPageTest, APageDeletedMidWalkStopsItAndReceivesNothing) {
   // The walk stopped where it was held: the roots after Downloads were never looked at.
   EXPECT_FALSE(gate->asked(home.path("Documents")));
 }
+
+namespace {
+// True when some pixel of the rectangle has exactly the colour.
+bool holdsColour(const QImage& image, const QRect& rect, const QColor& colour) {
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (image.pixelColor(x, y).rgb() == colour.rgb()) return true;
+  return false;
+}
+}  // namespace
+
+TEST_F(SearchPageTest, AThemeChangeRecoloursTheSizesTheTotalAndTheChosenChip) {
+  addFiles(1);
+  openAndWait();
+  for (AppTheme chosen : {AppTheme::forest, AppTheme::aurora}) {
+    theme.setCurrentThemeName(app_theme::rawValue(chosen));
+    const QColor secondaryAccent = app_theme::secondaryAccent(chosen);
+    EXPECT_EQ(page->content()->totalLabel()->palette().color(QPalette::WindowText), secondaryAccent);
+    const QImage rowsImage = list()->viewport()->grab().toImage();
+    const SearchResultsModel::Texts& texts = rows()->textsAt(0);
+    const QRect size = SearchResultRow::geometry(QRectF(list()->visualRect(rows()->index(0))), texts.size, texts.date)
+                           .size.toAlignedRect();
+    EXPECT_TRUE(holdsColour(rowsImage, size, secondaryAccent)) << app_theme::rawValue(chosen).toStdString();
+    const QImage chip = page->filterBar()->sizeChips()[0]->grab().toImage();
+    EXPECT_TRUE(holdsColour(chip, chip.rect(), app_theme::accent(chosen))) << app_theme::rawValue(chosen).toStdString();
+  }
+}
