@@ -6,6 +6,7 @@
 #include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/retire.h"
 #include "engines/disk_scanner.h"
 #include "views/storage/breadcrumb_view.h"
 #include "views/storage/color_rings_canvas_view.h"
@@ -69,10 +70,8 @@ TreemapSection::TreemapSection(StorageState* state, ThemeManager* themeManager, 
 void TreemapSection::clear() {
   for (QWidget* part : {emptyState_, header_, static_cast<QWidget*>(split_)}) {
     if (!part) continue;
-    part->hide();
     column_->removeWidget(part);
-    part->setParent(nullptr);
-    part->deleteLater();  // the request may come from inside it
+    ui::retireWidget(part, this);  // the request may come from inside it
   }
   emptyState_ = header_ = nullptr;
   emptyMessage_ = nullptr;
@@ -97,10 +96,8 @@ bool TreemapSection::updateInPlace() {
   header_ = buildHeader();
   column_->insertWidget(0, header_);
   if (oldHeader) {
-    oldHeader->hide();
     column_->removeWidget(oldHeader);
-    oldHeader->setParent(nullptr);
-    oldHeader->deleteLater();
+    ui::retireWidget(oldHeader, this);
   }
   return true;
 }

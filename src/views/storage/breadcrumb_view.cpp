@@ -7,6 +7,7 @@
 #include "widgets/labels.h"
 #include "theme/theme_manager.h"
 #include "widgets/paint.h"
+#include "widgets/retire.h"
 #include "widgets/labels.h"
 
 #include <QHBoxLayout>
@@ -93,10 +94,7 @@ void BreadcrumbView::rebuild() {
   }
   row->adjustSize();
   // The previous row may hold the button whose click led here.
-  if (QWidget* old = takeWidget()) {
-    old->hide();
-    old->deleteLater();
-  }
+  if (QWidget* old = takeWidget()) ui::retireWidget(old, this);
   setWidget(row);
   setFixedHeight(row->sizeHint().height());
   horizontalScrollBar()->setValue(0);
