@@ -1,0 +1,125 @@
+#pragma once
+
+#include "model/junk_records.h"
+#include "model/smart_clean_summary.h"
+#include "widgets/colors.h"
+
+#include <QColor>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+// The rules of the Smart Care dashboard, its manifest and the junk page, as pure functions.
+namespace care {
+
+// A symbol with a text beside it.
+struct SymbolText {
+  QString symbol;
+  QString text;
+  bool operator==(const SymbolText&) const = default;
+};
+
+// ---- Dashboard
+
+// The verdict on the system's condition for a health score and a reclaimable total.
+QString conditionText(int score, int64_t total);
+// The sentence under the verdict.
+QString reclaimDescription(int64_t total, const QString& formattedTotal);
+// The Smart Clean button's label.
+SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTotal);
+bool showsSavedBadge(bool hasCompletedClean, int64_t total);
+QString savedBadgeText(int64_t freedBytes);
+
+// The score ring: the share of the circle the arc covers (clockwise from the top) and the two ends
+// of its gradient.
+struct ScoreRingStyle {
+  double fraction;
+  QColor gradientStart;
+  QColor gradientEnd;
+};
+ScoreRingStyle scoreRing(int score, const ui::ThemeColors& theme);
+
+// ---- Parameters panel
+
+struct ParameterTile {
+  QString title;
+  QString score;
+  QString detail;
+  QString icon;
+  QColor color;
+};
+QString healthScoreText(int healthScore);
+std::array<ParameterTile, 3> parameterTiles(int clutterScore, int diskScore, int memoryScore,
+                                            const SmartCleanSummary& summary);
+
+// ---- Optimisation breakdown
+
+struct CategoryCard {
+  QString icon;
+  QString title;
+  QString subtitle;
+  int64_t size;
+  QColor color;
+  bool isInfoCard;
+};
+std::array<CategoryCard, 6> breakdownCards(const SmartCleanSummary& summary, const ui::ThemeColors& theme);
+// White when there are bytes to show, else secondary.
+QColor byteCountColor(int64_t bytes);
+
+// ---- Pre-flight manifest
+
+struct ManifestCategory {
+  SmartCleanCategory category;
+  QString title;
+  QString icon;
+  QString safetyBadge;
+  QColor badgeColor;
+  QString rationale;
+};
+// The five rows in display order.
+const std::array<ManifestCategory, 5>& manifestCategories();
+
+// Which rows are ticked, in display order.
+using ManifestTicks = std::array<bool, 5>;
+int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks);
+std::set<SmartCleanCategory> tickedCategories(const ManifestTicks& ticks);
+
+struct ManifestFooter {
+  QColor totalColor;
+  QString executeLabel;
+  QColor labelColor;
+  QColor buttonFill;
+  bool executeEnabled;
+};
+// `canClean` is false while the engine scans or cleans: the button is then disabled (and drawn so)
+// whatever the total.
+ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean);
+
+struct ManifestRowLook {
+  QColor fill;
+  QColor outline;  // transparent: none drawn
+  QColor icon;
+  QColor title;
+  QColor size;
+  qreal opacity;
+  bool checkboxEnabled;
+};
+ManifestRowLook manifestRowLook(bool checked, int64_t size, const ui::ThemeColors& theme);
+
+// ---- Junk page
+
+struct GroupCheck {
+  QString icon;
+  bool accent;  // theme accent, else secondary
+  QString toolTip;
+};
+GroupCheck groupCheck(const JunkGroup& group);
+int selectedCount(const JunkGroup& group);
+// "(3/5 selected)"
+QString selectionCountText(const JunkGroup& group);
+int64_t totalFound(const std::vector<JunkGroup>& groups);
+int64_t selectedTotal(const std::vector<JunkGroup>& groups);
+
+}  // namespace care

@@ -1,0 +1,259 @@
+#include "views/care/junk_cleaner_view.h"
+
+#include "care_test_support.h"
+#include "platform/formatters.h"
+#include "platform/workspace.h"
+#include "ui_test_support.h"
+#include "views/care/care_rules.h"
+#include "views/care/care_widgets.h"
+#include "views/care/junk_group_card.h"
+#include "widgets/colors.h"
+#include "widgets/controls.h"
+#include "widgets/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using care_testing::CareHome;
+using care_testing::click;
+using care_testing::kMiB;
+using testing_support::AlertSeen;
+using testing_support::answerNextAlert;
+using testing_support::spin;
+using testing_support::waitUntil;
+
+namespace {
+
+class JunkPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { home.theme.setCurrentThemeName("Obsidian Dark"); }
+  void TearDown() override {
+    page.reset();
+    waitUntil([&] { return !home.junk->isScanning(); });
+    platform::setWorkspace(nullptr);
+  }
+
+  void makePage() {
+    page = std::make_unique<JunkCleanerView>(home.junk.get(), &home.theme);
+    page->resize(900, 700);
+  }
+  void showAndScan() {
+    makePage();
+    page->show();
+    ASSERT_TRUE(home.junk->isScanning());
+    ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+  }
+  JunkGroupCard* card(JunkType type) const {
+    for (JunkGroupCard* c : page->cards())
+      if (const JunkGroup* g = home.group(type); g && g->id == c->groupId()) return c;
+    return nullptr;
+  }
+  void countScans() {
+    QObject::connect(home.junk.get(), &JunkScanner::isScanningChanged, [this] {
+      if (home.junk->isScanning()) ++scans;
+    });
+  }
+
+  CareHome home;
+  std::unique_ptr<JunkCleanerView> page;
+  int scans = 0;
+};
+
+}  // namespace
+
+TEST_F(JunkPageTest, AFreshScannerScansOnceAndAScanThatFoundNothingScansAgainWhenShownAgain) {
+  std::filesystem::remove_all(home.path("Library"));
+  std::filesystem::remove_all(home.path("Projects"));
+  std::filesystem::remove_all(home.path(".local"));
+  countScans();
+  makePage();
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::empty);
+  page->show();
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::scanning);
+  EXPECT_EQ(page->statusLabel()->text(), "Scanning for developer caches, logs & junk...");
+  page->hide();
+  page->show();  // while scanning
+  EXPECT_EQ(scans, 1);
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::empty);
+  page->hide();
+  page->show();  // nothing was found: scan again
+  EXPECT_EQ(scans, 2);
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+  click(page->startButton());
+  EXPECT_EQ(scans, 3);
+}
+
+TEST_F(JunkPageTest, GroupsShowTheListAndARescanShowsTheScanningStateWithASpinningIcon) {
+  countScans();
+  showAndScan();
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::list);
+  EXPECT_EQ(page->cards().size(), home.junk->junkGroups().size());
+  page->hide();
+  page->show();  // groups exist: no scan
+  EXPECT_EQ(scans, 1);
+  EXPECT_EQ(page->scanButton()->property("symbolName").toString(), "arrow.clockwise");
+  EXPECT_FALSE(page->scanButton()->isSpinning());
+
+  click(page->scanButton());
+  EXPECT_EQ(scans, 2);
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::scanning);  // the old groups are still published
+  EXPECT_FALSE(home.junk->junkGroups().empty());
+  EXPECT_FALSE(page->scanButton()->isEnabled());
+  EXPECT_TRUE(page->scanButton()->isSpinning());
+  EXPECT_EQ(page->scanButton()->property("symbolName").toString(), "arrow.triangle.2.circlepath");
+  click(page->scanButton());  // ignored while scanning
+  EXPECT_EQ(scans, 2);
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::list);
+  EXPECT_FALSE(page->scanButton()->isSpinning());
+  EXPECT_EQ(page->scanButton()->property("symbolName").toString(), "arrow.clockwise");
+}
+
+TEST_F(JunkPageTest, TheSummaryBarCountsTheSelectionOutOfEverythingFound) {
+  showAndScan();
+  const int64_t found = care::totalFound(home.junk->junkGroups());
+  const QString foundText = "Selected out of " + platform::formatFileBytes(found) + " total found";
+  EXPECT_EQ(page->selectedTotalLabel()->text(),
+            platform::formatFileBytes(care::selectedTotal(home.junk->junkGroups())));
+  EXPECT_EQ(page->totalFoundLabel()->text(), foundText);
+  EXPECT_TRUE(page->cleanButton()->isEnabled());
+
+  // Deselect every group (node_modules starts deselected).
+  for (JunkGroupCard* c : page->cards())
+    for (int i = 0; i < 2 && c->groupCheckBox()->property("symbolName") != "square"; ++i) click(c->groupCheckBox());
+  EXPECT_EQ(page->selectedTotalLabel()->text(), "Zero KB");
+  EXPECT_EQ(page->totalFoundLabel()->text(), foundText);
+  EXPECT_FALSE(page->cleanButton()->isEnabled());
+
+  const JunkGroup* logs = home.group(JunkType::logs);
+  home.junk->toggleItemSelection(logs->id, logs->items[0].id);
+  EXPECT_EQ(page->selectedTotalLabel()->text(), logs->items[0].formattedSize());
+  EXPECT_TRUE(page->cleanButton()->isEnabled());
+}
+
+TEST_F(JunkPageTest, TheGroupCheckBoxHasThreeStates) {
+  for (int i = 0; i < 3; ++i) home.tree.fileOfSize("home/Library/Logs/more" + std::to_string(i) + ".log", 2 * kMiB);
+  showAndScan();
+  JunkGroupCard* logs = card(JunkType::logs);
+  ASSERT_NE(logs, nullptr);
+  const JunkGroup* group = home.group(JunkType::logs);
+  ASSERT_EQ(group->items.size(), 5u);
+  EXPECT_EQ(logs->groupCheckBox()->property("symbolName").toString(), "checkmark.square.fill");
+  EXPECT_EQ(logs->groupCheckBox()->toolTip(), "Deselect All");
+  home.junk->toggleItemSelection(group->id, group->items[1].id);
+  home.junk->toggleItemSelection(group->id, group->items[3].id);
+  EXPECT_EQ(logs->countLabel()->text(), "(3/5 selected)");
+  EXPECT_EQ(logs->groupCheckBox()->property("symbolName").toString(), "minus.square.fill");
+  EXPECT_EQ(logs->groupCheckBox()->toolTip(), "Select All");
+
+  click(logs->groupCheckBox());
+  EXPECT_EQ(logs->countLabel()->text(), "(5/5 selected)");
+  click(logs->groupCheckBox());
+  EXPECT_EQ(logs->countLabel()->text(), "(0/5 selected)");
+  EXPECT_EQ(logs->groupCheckBox()->property("symbolName").toString(), "square");
+  EXPECT_EQ(logs->selectedSizeLabel()->text(), "Zero KB");
+  EXPECT_EQ(logs->selectedSizeLabel()->palette().color(QPalette::WindowText), ui::secondaryTextColor());
+}
+
+TEST_F(JunkPageTest, ItemRowsToggleOnTheirCheckBoxTitleAndPathAndRevealKeepsTheSelection) {
+  auto workspace = std::make_shared<testing_support::RecordingWorkspace>();
+  platform::setWorkspace(workspace);
+  showAndScan();
+  JunkGroupCard* logs = card(JunkType::logs);
+  ASSERT_NE(logs, nullptr);
+  JunkItemList* list = logs->itemList();
+  auto selected = [&] { return home.group(JunkType::logs)->items[0].isSelected; };
+  ASSERT_TRUE(selected());
+
+  using Part = JunkItemList::Part;
+  const QRect text = list->partRect(0, Part::text);
+  const QRect row = list->rowRect(0);
+  const std::vector<std::pair<QPoint, bool>> clicks = {
+      {list->partRect(0, Part::checkBox).center(), true},
+      {QPoint(text.left() + 2, text.top() + 2), true},                                 // the title line
+      {QPoint(text.left() + 2, text.bottom() - 2), true},                              // the path line
+      {QPoint(text.left() - 16, row.center().y()), false},                             // the kind icon
+      {QPoint(list->partRect(0, Part::reveal).left() - 20, row.center().y()), false},  // the size
+      {QPoint(text.right() + 30, row.center().y()), false},                            // empty space
+  };
+  for (const auto& [point, toggles] : clicks) {
+    const bool before = selected();
+    click(list, point);
+    EXPECT_EQ(selected(), toggles ? !before : before) << point.x() << "," << point.y();
+  }
+
+  const bool before = selected();
+  click(list, list->partRect(0, Part::reveal).center());
+  EXPECT_EQ(selected(), before);
+  ASSERT_EQ(workspace->revealed.size(), 1u);
+  EXPECT_EQ(workspace->revealed[0], home.group(JunkType::logs)->items[0].path);
+}
+
+TEST_F(JunkPageTest, TheFoldStateSurvivesAToggleAndARescanUnfoldsEveryCard) {
+  showAndScan();
+  JunkGroupCard* logs = card(JunkType::logs);
+  ASSERT_NE(logs, nullptr);
+  EXPECT_TRUE(logs->isExpanded());
+  EXPECT_EQ(logs->foldButton()->property("symbolName").toString(), "chevron.up");
+  click(logs->foldButton());
+  EXPECT_FALSE(logs->isExpanded());
+  EXPECT_EQ(logs->foldButton()->property("symbolName").toString(), "chevron.down");
+  ASSERT_TRUE(waitUntil([&] { return !logs->rows()->isAnimating(); }, std::chrono::milliseconds(1000)));
+  EXPECT_EQ(logs->rows()->height(), 0);
+  EXPECT_TRUE(logs->groupCheckBox()->isVisible());
+
+  const JunkGroup* group = home.group(JunkType::logs);
+  home.junk->toggleItemSelection(group->id, group->items[0].id);
+  ASSERT_EQ(card(JunkType::logs), logs);  // the same card
+  EXPECT_FALSE(logs->isExpanded());
+  EXPECT_EQ(logs->countLabel()->text(), "(1/2 selected)");
+
+  home.junkScanAndWait();
+  for (JunkGroupCard* c : page->cards()) EXPECT_TRUE(c->isExpanded());
+  EXPECT_NE(card(JunkType::logs), nullptr);
+}
+
+TEST_F(JunkPageTest, TheConfirmationCancelsOrMovesTheSelectionToTheTrash) {
+  showAndScan();
+  AlertSeen seen;
+  answerNextAlert("Cancel", &seen);
+  click(page->cleanButton());
+  EXPECT_EQ(seen.text, "Clean Selected Items?");
+  EXPECT_EQ(seen.informativeText,
+            "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+            "administrator permission.");
+  EXPECT_TRUE(seen.buttons.contains("Cancel"));
+  EXPECT_TRUE(seen.buttons.contains("Move to Trash"));
+  EXPECT_FALSE(page->isShowingCleanConfirm());
+  EXPECT_TRUE(home.exists("Library/Logs/app.log"));
+  EXPECT_TRUE(home.trash->calls.empty());
+
+  answerNextAlert("Move to Trash");
+  click(page->cleanButton());
+  EXPECT_FALSE(home.exists("Library/Logs/app.log"));
+  EXPECT_FALSE(home.exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(home.exists(".local/share/Trash/files/old.bin"));
+  EXPECT_TRUE(home.exists("Projects/site/node_modules"));  // not selected
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::scanning);
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+  EXPECT_EQ(page->content(), JunkCleanerView::Content::list);
+  ASSERT_EQ(page->cards().size(), 1u);  // node_modules is left
+  EXPECT_TRUE(page->cards()[0]->isExpanded());
+}
+
+TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {
+  showAndScan();
+  ASSERT_TRUE(page->cleanButton()->isEnabled());
+  home.engine->cleanAll({SmartCleanCategory::orphanedResidue});
+  EXPECT_TRUE(home.junk->isCleaning());
+  EXPECT_FALSE(page->cleanButton()->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  EXPECT_FALSE(home.junk->isCleaning());
+  EXPECT_TRUE(page->cleanButton()->isEnabled());
+}
