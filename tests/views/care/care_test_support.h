@@ -17,11 +17,21 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace care_testing {
 
 constexpr int64_t kMiB = 1024 * 1024;
+
+// Reports chosen paths as not writable (root writes everywhere, so the refusal is simulated).
+class LockingFileManager : public platform::PosixFileManager {
+ public:
+  std::set<platform::Path> locked;
+  bool isWritable(const platform::Path& path) const override {
+    return !locked.contains(path) && PosixFileManager::isWritable(path);
+  }
+};
 
 // Writes a freedesktop Trash entry: the file under files/ and its info entry.
 inline platform::Path trashEntry(testing_support::FixtureTree& tree, const std::string& trashRelative,
@@ -48,6 +58,7 @@ struct CareHome {
     tree.folder("bin");
 
     env = Environment::withHome(tree.path("home"));
+    env.fileManager = files;
     env.applicationFolders = {tree.path("home/Applications")};
     env.trash = trash;
     junk = std::make_unique<JunkScanner>(env);
@@ -81,6 +92,7 @@ struct CareHome {
   }
 
   testing_support::FixtureTree tree;
+  std::shared_ptr<LockingFileManager> files = std::make_shared<LockingFileManager>();
   std::shared_ptr<testing_support::FolderTrash> trash =
       std::make_shared<testing_support::FolderTrash>(tree.path("bin"));
   Environment env;

@@ -9,6 +9,7 @@
 #include "views/care/junk_group_card.h"
 #include "widgets/colors.h"
 #include "widgets/controls.h"
+#include "widgets/fonts.h"
 #include "widgets/kit.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +257,35 @@ TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
   EXPECT_FALSE(home.junk->isCleaning());
   EXPECT_TRUE(page->cleanButton()->isEnabled());
+}
+
+TEST_F(JunkPageTest, ALockedItemShowsTheOrangeLockAndAdminTagAndTogglesLikeAnyOther) {
+  home.files->locked.insert(home.path("Library/Caches/com.apple.bigcache"));
+  showAndScan();
+  JunkGroupCard* caches = card(JunkType::userCaches);
+  ASSERT_NE(caches, nullptr);
+  ASSERT_TRUE(home.group(JunkType::userCaches)->items[0].isPermissionLocked);
+  JunkGroupCard* logs = card(JunkType::logs);
+  // Orange appears in a locked row (its lock and tag) and nowhere in a plain one.
+  auto orangePixels = [](JunkItemList* list) {
+    const QImage image = list->grab(list->rowRect(0)).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 120 && c.green() < 190 && c.blue() < 60) ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(orangePixels(caches->itemList()), 30);
+  EXPECT_EQ(orangePixels(logs->itemList()), 0);
+  // The tag widens the clickable text block.
+  const JunkItem& item = home.group(JunkType::userCaches)->items[0];
+  EXPECT_GT(caches->itemList()->partRect(0, JunkItemList::Part::text).width(),
+            QFontMetrics(ui::font(12, QFont::Medium)).horizontalAdvance(item.title));
+
+  click(caches->itemList(), caches->itemList()->partRect(0, JunkItemList::Part::checkBox).center());
+  EXPECT_FALSE(home.group(JunkType::userCaches)->items[0].isSelected);
+  click(caches->itemList(), caches->itemList()->partRect(0, JunkItemList::Part::checkBox).center());
+  EXPECT_TRUE(home.group(JunkType::userCaches)->items[0].isSelected);
 }

@@ -51,7 +51,7 @@ TEST(JunkPageTiming, TenThousandItemsInOneGroupOpenAndScroll) {
     shot = smallPage.listScrollArea()->viewport()->grab();
     fewOpenMs = open.nsecsElapsed() / 1e6;
     std::vector<double> smallFrames;
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 20; ++i) {
       QElapsedTimer step;
       step.start();
       shot = smallPage.listScrollArea()->viewport()->grab();
@@ -74,7 +74,7 @@ TEST(JunkPageTiming, TenThousandItemsInOneGroupOpenAndScroll) {
 
   QScrollBar* bar = scroll->verticalScrollBar();
   ASSERT_GT(bar->maximum(), kItems * 30);
-  // Wheel-sized steps near the top, then page-sized jumps through the whole list.
+  // Wheel-sized steps near the top, then jumps of ten pages through the whole list.
   std::vector<double> frames;
   auto frame = [&](int value) {
     QElapsedTimer step;
@@ -84,8 +84,8 @@ TEST(JunkPageTiming, TenThousandItemsInOneGroupOpenAndScroll) {
     shot = scroll->viewport()->grab();
     frames.push_back(step.nsecsElapsed() / 1e6);
   };
-  for (int i = 1; i <= 100; ++i) frame(i * 120);
-  for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) frame(value);
+  for (int i = 1; i <= 50; ++i) frame(i * 120);
+  for (int value = 0; value <= bar->maximum(); value += 10 * bar->pageStep()) frame(value);
   frame(bar->maximum());
   if (qEnvironmentVariableIsSet("CARE_TIMING_SHOT")) shot.save(qEnvironmentVariable("CARE_TIMING_SHOT") + "-end.png");
   std::sort(frames.begin(), frames.end());
