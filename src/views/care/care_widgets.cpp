@@ -115,6 +115,8 @@ void RevealContainer::setRevealed(bool revealed, bool animated) {
 
 bool RevealContainer::isAnimating() const { return animation_->state() == QAbstractAnimation::Running; }
 
+int RevealContainer::durationMs() const { return animation_->duration(); }
+
 int RevealContainer::contentHeight(int width) const {
   if (content_->hasHeightForWidth()) return content_->heightForWidth(width);
   return content_->sizeHint().height();

@@ -72,6 +72,7 @@ class RevealContainer : public QWidget {
   qreal progress() const { return progress_; }
   QWidget* content() const { return content_; }
   bool isAnimating() const;
+  int durationMs() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

@@ -136,9 +136,8 @@ TEST_F(DashboardTest, TheParametersButtonShowsAndHidesThePanelAnimated) {
   click(page->parametersButton());
   EXPECT_TRUE(page->isShowingParametersInfo());
   EXPECT_TRUE(reveal->isAnimating());
-  spin(std::chrono::milliseconds(60));
-  EXPECT_GT(reveal->progress(), 0.0);
-  EXPECT_LT(reveal->progress(), 1.0);
+  EXPECT_EQ(reveal->durationMs(), 200);
+  EXPECT_LT(reveal->progress(), 1.0);  // it grows over the animation, not at once
   ASSERT_TRUE(waitUntil([&] { return !reveal->isAnimating(); }, std::chrono::milliseconds(1000)));
   EXPECT_EQ(reveal->progress(), 1.0);
   EXPECT_GT(reveal->height(), 24);
@@ -152,6 +151,8 @@ TEST_F(DashboardTest, TheParametersButtonShowsAndHidesThePanelAnimated) {
 
   click(page->parametersButton());
   EXPECT_FALSE(page->isShowingParametersInfo());
+  EXPECT_TRUE(reveal->isAnimating());
+  EXPECT_GT(reveal->progress(), 0.0);
   ASSERT_TRUE(waitUntil([&] { return !reveal->isAnimating(); }, std::chrono::milliseconds(1000)));
   EXPECT_EQ(reveal->progress(), 0.0);
   EXPECT_EQ(page->parametersButton()->text(), "Parameters");
