@@ -1,8 +1,12 @@
 // Layout and paint times of the storage views for a folder of many children, printed as key=value
-// lines; or, with --render, pictures of the views for a look by eye.
+// lines; or, with --render, pictures of the views for a look by eye. The storage section's times
+// (a drill-down from the double click to the painted section, a window resize) go through the
+// storage state, as the window's do.
 //   storage_bench [CHILDREN]                 times for a synthetic folder (default 100000 children)
 //   storage_bench --render OUT_DIR [FOLDER]  PNGs of both renderings, the details panel and the
 //                                            breadcrumb, of FOLDER scanned (or a synthetic tree)
+#include "app/storage_state.h"
+#include "app/treemap_section.h"
 #include "bench_random.h"
 #include "engines/disk_scanner.h"
 #include "model/item_selection.h"
@@ -22,10 +26,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -98,6 +105,117 @@ void moveMouse(QWidget* widget, const QPointF& position) {
   QApplication::sendEvent(widget, &move);
 }
 
+void mouse(QWidget* widget, QEvent::Type type, const QPointF& position) {
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// The events of a double click as a mouse sends them.
+void doubleClick(QWidget* widget, const QPointF& position) {
+  mouse(widget, QEvent::MouseButtonPress, position);
+  mouse(widget, QEvent::MouseButtonRelease, position);
+  mouse(widget, QEvent::MouseButtonDblClick, position);
+  mouse(widget, QEvent::MouseButtonRelease, position);
+}
+
+// What the event loop does after an input event: lays out, paints what changed and deletes what
+// was let go.
+void settle() {
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void spinFor(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Where the visualiser shows `item`: the centre of its treemap cell or the middle of its ring-1
+// sector, in card-area coordinates.
+std::optional<QPointF> pointOf(QWidget* visualizer, const FileItemPtr& item) {
+  if (auto* treemap = qobject_cast<TreemapCanvasView*>(visualizer)) {
+    for (const TreemapNode& node : treemap->nodes())
+      if (node.item == item) return node.rect.center();
+  } else if (auto* rings = qobject_cast<ColorRingsCanvasView*>(visualizer)) {
+    for (const SunburstSector& sector : rings->sectors())
+      if (sector.item == item && sector.level == 1) {
+        const double angle = (sector.startAngle + sector.endAngle) / 2 * M_PI / 180;
+        const double r = (sector.innerRadiusRatio + sector.outerRadiusRatio) / 2 * rings->ringRadius();
+        return rings->ringCenter() + QPointF(r * std::cos(angle), r * std::sin(angle));
+      }
+  }
+  return std::nullopt;
+}
+
+// The storage section at the window's sizes: drill-down into `big`, a child of `top`, from the
+// double click to the painted section, and a window resize while `big` is viewed.
+void runSection(ThemeManager& theme, const FileItemPtr& big) {
+  // The section shows a tree once the scanner has one: a scan of a small folder gives it one.
+  QTemporaryDir scanned;
+  std::ofstream(QDir(scanned.path()).filePath("a.bin").toStdString()) << "x";
+  const Environment environment = Environment::withHome(platform::pathFromQString(scanned.path()));
+  DiskScanner scanner(environment);
+  StorageState state(&scanner, environment);
+  scanner.scan(platform::pathFromQString(scanned.path()), 4);
+  while (scanner.isScanning() || !scanner.rootItem()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  auto top = FileItem::make("/bench", "bench", true, 0, 0, FileCategory::other);
+  Random random(11);
+  FileItemList siblings{big};
+  for (int i = 0; i < 6; ++i)
+    siblings.push_back(node(top, "other-" + std::to_string(i), i % 2 == 0, big->size() / (4 + i), random));
+  big->setParent(top);
+  attach(top, std::move(siblings));
+
+  // The window's content at its minimum size (1040 by 680 less the sidebar and the toolbar) and at
+  // a larger one.
+  const QSize small(809, 615), large(1009, 735);
+  TreemapSection section(&state, &theme);
+  section.resize(large);
+  section.show();
+  state.setViewedItem(top);
+  settle();
+
+  for (StorageVisualizerMode mode : {StorageVisualizerMode::colorRings, StorageVisualizerMode::treemap}) {
+    const char* name = mode == StorageVisualizerMode::colorRings ? "rings" : "treemap";
+    state.setVisualizerMode(mode);
+    spinFor(300);  // the new visualiser's fade-in
+    double fastest = 1e300, slowest = 0;
+    bool drilled = true;
+    for (int run = 0; run < 3; ++run) {
+      state.setViewedItem(top);
+      settle();
+      QWidget* visualizer = section.visualizer();
+      const std::optional<QPointF> at = pointOf(visualizer, big);
+      if (!at) {
+        drilled = false;
+        break;
+      }
+      auto* card = static_cast<VisualizerFrame*>(visualizer)->cardArea();
+      const double ms = millis([&] {
+        doubleClick(card, *at);
+        settle();
+      });
+      drilled = drilled && state.viewedItem() == big;
+      fastest = std::min(fastest, ms), slowest = std::max(slowest, ms);
+    }
+    std::printf("section_%s_drilldown_ms=%.2f\n", name, fastest);
+    std::printf("section_%s_drilldown_slowest_ms=%.2f\n", name, slowest);
+    if (!drilled) std::printf("section_%s_drilldown=failed\n", name);
+
+    double resize = 1e300;
+    for (int run = 0; run < 4; ++run)
+      resize = std::min(resize, millis([&] {
+                          section.resize(run % 2 == 0 ? small : large);
+                          settle();
+                        }));
+    std::printf("section_%s_resize_ms=%.2f\n", name, resize);
+  }
+  section.hide();
+}
+
 int runTimes(size_t count) {
   ThemeManager theme;
   ItemSelection selection;
@@ -112,8 +230,21 @@ int runTimes(size_t count) {
     for (int i = 0; i < 3; ++i) fastest = std::min(fastest, millis(work));
     return fastest;
   };
-  std::vector<TreemapNode> nodes;
-  std::printf("treemap_layout_ms=%.2f\n", best([&] { nodes = TreemapLayout::computeLayout(items, QRectF(0, 0, 1000, 700)); }));
+  {
+    // The results are let go after the timing: freeing them is not the layout's work.
+    std::vector<std::vector<TreemapNode>> results;
+    results.reserve(6);
+    std::printf("treemap_layout_ms=%.2f\n", best([&] {
+                  results.push_back(TreemapLayout::computeLayout(items, QRectF(0, 0, 1000, 700)));
+                }));
+    // The canvas: the order and shares once per folder, then a layout per size.
+    std::optional<TreemapInput> input;
+    const SharedItems shared = shareItems(items);
+    std::printf("treemap_prepare_ms=%.2f\n", best([&] { input.emplace(shared); }));
+    std::printf("treemap_relayout_ms=%.2f\n", best([&] {
+                  results.push_back(TreemapLayout::computeLayout(*input, QRectF(0, 0, 1010, 690)));
+                }));
+  }
   std::vector<SunburstSector> sectors;
   std::printf("rings_sectors_ms=%.2f\n", best([&] { sectors = computeSunburstSectors(items, folder->size()); }));
   std::printf("rings_sector_count=%zu\n", sectors.size());
@@ -170,6 +301,7 @@ int runTimes(size_t count) {
                   details->repaint();
                 }));
   }
+  runSection(theme, folder);
   return 0;
 }
 
@@ -250,6 +382,9 @@ int main(int argc, char** argv) {
   // Settings of this program only, in a folder of its own.
   QTemporaryDir sandbox;
   qputenv("XDG_CONFIG_HOME", sandbox.path().toUtf8());
+  // The application runs worker threads from the start, so its reference counts are atomic: so
+  // are the bench's once a thread has run.
+  std::thread([] {}).join();
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName("QuivaneBench");
   QCoreApplication::setApplicationName("StorageBench");

@@ -85,12 +85,13 @@ void TreemapSection::clear() {
 bool TreemapSection::updateInPlace() {
   const FileItemPtr viewed = state_->viewedItem();
   if (!split_ || !viewed || !builtWithFolder_ || builtMode_ != state_->visualizerMode()) return false;
-  const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
+  // One list of the children for all the views.
+  const SharedItems items = shareChildren(viewed.get());
   if (auto* rings = qobject_cast<ColorRingsCanvasView*>(visualizer_))
     rings->setCurrentFolder(viewed, items);
   else if (auto* treemap = qobject_cast<TreemapCanvasView*>(visualizer_))
-    treemap->setItems(items);
-  if (auto* details = qobject_cast<TreemapDetailsView*>(details_)) details->setCurrentFolder(viewed);
+    treemap->setSharedItems(items);
+  if (auto* details = qobject_cast<TreemapDetailsView*>(details_)) details->setCurrentFolder(viewed, items);
   // The header is small and shows the folder's chain and the mode: built anew.
   QWidget* oldHeader = header_;
   header_ = buildHeader();
@@ -234,17 +235,19 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   const FileItemPtr viewed = state_->viewedItem();
   if (!viewed) return split;
 
-  const FileItemList items = viewed->children() ? *viewed->children() : FileItemList{};
+  const SharedItems items = shareChildren(viewed.get());
   auto drill = [s = state_](const FileItemPtr& item) { s->setViewedItem(item); };
   auto trash = [s = state_](const FileItemPtr& item) { s->trash(item); };
   auto dropped = [s = state_](const platform::Path& folder) { s->scan(folder); };
   VisualizerFrame* frame = nullptr;
-  if (state_->visualizerMode() == StorageVisualizerMode::colorRings)
-    frame = new ColorRingsCanvasView(themeManager_, viewed, items, state_->selection(), drill, trash,
-                                          dropped, left);
-  else
-    frame = new TreemapCanvasView(themeManager_, items, state_->selection(), drill, trash, dropped,
-                                       left);
+  if (state_->visualizerMode() == StorageVisualizerMode::colorRings) {
+    auto* rings = new ColorRingsCanvasView(themeManager_, viewed, {}, state_->selection(), drill, trash, dropped, left);
+    rings->setCurrentFolder(viewed, items);
+    frame = rings;
+  } else {
+    frame = new TreemapCanvasView(themeManager_, {}, state_->selection(), drill, trash, dropped, left);
+    frame->setSharedItems(items);
+  }
   frame->setFileManager(state_->environment().fileManager);  // drops are tested through the window's file manager
   visualizer_ = frame;
   leftLayout->addWidget(visualizer_);
@@ -266,7 +269,9 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   right->setMaximumWidth(450 + 24);
   auto* rightLayout = new QVBoxLayout(right);
   rightLayout->setContentsMargins(12, 12, 12, 12);
-  details_ = new TreemapDetailsView(themeManager_, viewed, state_->selection(), drill, trash, right);
+  auto* details = new TreemapDetailsView(themeManager_, nullptr, state_->selection(), drill, trash, right);
+  details->setCurrentFolder(viewed, items);
+  details_ = details;
   rightLayout->addWidget(details_);
   split->addWidget(right);
   split->setStretchFactor(0, 1);

@@ -75,9 +75,13 @@ ColorRingsCanvasView::ColorRingsCanvasView(ThemeManager* themeManager, FileItemP
 ColorRingsCanvasView::~ColorRingsCanvasView() = default;
 
 void ColorRingsCanvasView::setCurrentFolder(FileItemPtr folder, FileItemList items) {
+  setCurrentFolder(std::move(folder), shareItems(std::move(items)));
+}
+
+void ColorRingsCanvasView::setCurrentFolder(FileItemPtr folder, SharedItems items) {
   currentFolder_ = std::move(folder);
   upLevelPressed_ = false;
-  setItems(std::move(items));
+  setSharedItems(std::move(items));
 }
 
 const std::vector<SunburstSector>& ColorRingsCanvasView::sectors() const {
@@ -194,6 +198,65 @@ void ColorRingsCanvasView::paintSectors(QPainter& painter, const QRectF& region,
   }
 }
 
+void ColorRingsCanvasView::paintPlainSectors(QPainter& painter) const {
+  // What paintSectors draws without hover or selection, in cheaper passes: the antialiased edges of
+  // translucent gradients and outlines are slow to draw shape by shape. The sectors of one ring
+  // share their opacities, so their flat fills go onto a layer whose opacity the ring's gradient
+  // then sets in one pass; every outline has the same pen, so the outlines go onto a layer as
+  // opaque strokes that is drawn at the pen's opacity. Sectors do not overlap, so the order of the
+  // passes shows nowhere.
+  if (ringRadius() <= 0) return;
+  const auto& list = sectors();
+  const auto& shapes = pieces();
+  if (list.empty()) return;
+  const QSize size = cardSize();
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const QRectF card(QPointF(0, 0), QSizeF(size));
+  const auto pixels = [ratio](const QRectF& r) {
+    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+  };
+  QImage layer = ui::transparentImage(size, ratio);
+  for (int64_t level = 1; level <= 3; ++level) {
+    QRectF covered;
+    SectorLook look{};
+    {
+      QPainter fills(&layer);
+      fills.setRenderHint(QPainter::Antialiasing);
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].level != level) continue;
+        look = lookOf(list[i], false, false);
+        fills.fillPath(shapes[i].path, list[i].color);
+        covered |= shapes[i].bounds;
+      }
+      if (covered.isNull()) continue;
+      covered = QRectF(covered.toAlignedRect().adjusted(-1, -1, 1, 1)) & card;
+      // The gradient spans the card area, not the ring.
+      QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
+      gradient.setColorAt(0, withAlpha(Qt::black, look.fillStart));
+      gradient.setColorAt(1, withAlpha(Qt::black, look.fillEnd));
+      fills.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+      fills.fillRect(covered, gradient);
+    }
+    painter.drawImage(covered, layer, pixels(covered));
+    QPainter clear(&layer);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    clear.fillRect(covered, Qt::transparent);
+  }
+  const SectorLook plain = lookOf(list.front(), false, false);
+  QColor stroke = plain.stroke;
+  stroke.setAlpha(255);
+  {
+    QPainter outlines(&layer);
+    outlines.setRenderHint(QPainter::Antialiasing);
+    const QPen pen(stroke, plain.strokeWidth);
+    for (const SectorPiece& shape : shapes) outlines.strokePath(shape.path, pen);
+  }
+  painter.save();
+  painter.setOpacity(plain.stroke.alphaF());
+  painter.drawImage(QPointF(0, 0), layer);
+  painter.restore();
+}
+
 void ColorRingsCanvasView::paintDiscBody(QPainter& painter) const {
   const QPainterPath disc = discPath();
   if (disc.isEmpty()) return;
@@ -211,7 +274,12 @@ void ColorRingsCanvasView::ensureImages(qreal devicePixelRatio) {
       base_.size() == ui::transparentImage(size, devicePixelRatio).size())
     return;
   pieces();
-  discShadow_ = ui::makeShadow(discPath(), withAlpha(Qt::black, 0.5), kDiscShadowRadius, devicePixelRatio);
+  // The disc and its shadow follow the card's size alone, not the items.
+  if (discShadowSize_ != size || discShadowRatio_ != devicePixelRatio) {
+    discShadow_ = ui::makeShadow(discPath(), withAlpha(Qt::black, 0.5), kDiscShadowRadius, devicePixelRatio);
+    discShadowSize_ = size;
+    discShadowRatio_ = devicePixelRatio;
+  }
   background_ = ui::transparentImage(size, devicePixelRatio);
   {
     QPainter painter(&background_);
@@ -222,7 +290,7 @@ void ColorRingsCanvasView::ensureImages(qreal devicePixelRatio) {
   {
     QPainter painter(&base_);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSectors(painter, QRectF(), false);
+    paintPlainSectors(painter);
     paintDiscBody(painter);
   }
   imagesValid_ = true;

@@ -33,6 +33,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   const FileItemPtr& currentFolder() const { return currentFolder_; }
   // New input: another folder and its children. The filter and the hovered sector stay.
   void setCurrentFolder(FileItemPtr folder, FileItemList items);
+  // The same with the children shared with other views (taken as they are, not copied).
+  void setCurrentFolder(FileItemPtr folder, SharedItems items);
 
   const std::optional<SunburstSector>& hoveredSector() const { return hoveredSector_; }
   const std::vector<SunburstSector>& sectors() const;
@@ -70,6 +72,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   const std::vector<SectorPiece>& pieces() const;
   void ensureImages(qreal devicePixelRatio);
   void paintSectors(QPainter& painter, const QRectF& region, bool withState) const;
+  // The same for the whole card without hover or selection, for the cached picture.
+  void paintPlainSectors(QPainter& painter) const;
   void paintDiscBody(QPainter& painter) const;
   QPainterPath discPath() const;
 
@@ -86,6 +90,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   mutable bool piecesValid_ = false;
   mutable std::vector<SectorPiece> pieces_;
   ui::Shadow discShadow_;
+  QSize discShadowSize_;  // the card size and pixel ratio the disc shadow was made for
+  qreal discShadowRatio_ = 0;
   // Shadows of the sectors drawn with one, by sector and blur radius.
   mutable std::map<std::pair<size_t, int>, ui::Shadow> sectorShadows_;
   QImage background_;

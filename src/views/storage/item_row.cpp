@@ -33,14 +33,18 @@ qreal itemRowBarFill(qreal barWidth, double share) { return std::max<qreal>(barW
 // Model
 
 void ItemRowModel::setItems(FileItemList items, int64_t parentSize) {
+  setSharedItems(shareItems(std::move(items)), parentSize);
+}
+
+void ItemRowModel::setSharedItems(SharedItems items, int64_t parentSize) {
   beginResetModel();
-  items_ = std::move(items);
+  items_ = items ? std::move(items) : shareItems({});
   parentSize_ = parentSize;
   endResetModel();
 }
 
 int ItemRowModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(items_.size());
+  return parent.isValid() ? 0 : static_cast<int>(items_->size());
 }
 
 QVariant ItemRowModel::data(const QModelIndex& index, int role) const {

@@ -2,6 +2,7 @@
 
 #include "model/file_item.h"
 #include "model/item_selection.h"
+#include "views/storage/shared_items.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -23,15 +24,17 @@ class ItemRowModel : public QAbstractListModel {
   using QAbstractListModel::QAbstractListModel;
 
   void setItems(FileItemList items, int64_t parentSize);
-  const FileItemList& items() const { return items_; }
-  const FileItemPtr& itemAt(int row) const { return items_.at(size_t(row)); }
+  // The same for a list shared with other views (taken as it is, not copied).
+  void setSharedItems(SharedItems items, int64_t parentSize);
+  const FileItemList& items() const { return *items_; }
+  const FileItemPtr& itemAt(int row) const { return items_->at(size_t(row)); }
   int64_t parentSize() const { return parentSize_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  FileItemList items_;
+  SharedItems items_ = shareItems({});
   int64_t parentSize_ = 0;
 };
 

@@ -30,11 +30,11 @@ TreemapCanvasView::TreemapCanvasView(ThemeManager* themeManager, FileItemList it
   clicks_ = new ClickRecognizer(
       [this](const QPointF& p) {
         const int index = nodeIndexAt(p);
-        if (index >= 0) select(nodes_[size_t(index)].item);
+        if (index >= 0) select(input_.item(size_t(index)));
       },
       [this](const QPointF& p) {
         const int index = nodeIndexAt(p);
-        if (index >= 0) drillDown(nodes_[size_t(index)].item);
+        if (index >= 0) drillDown(input_.item(size_t(index)));
       },
       this);
   if (selection_) connect(selection_, &ItemSelection::changed, cardArea(), qOverload<>(&QWidget::update));
@@ -43,9 +43,13 @@ TreemapCanvasView::TreemapCanvasView(ThemeManager* themeManager, FileItemList it
 TreemapCanvasView::~TreemapCanvasView() = default;
 
 const std::vector<TreemapNode>& TreemapCanvasView::nodes() const {
+  if (!inputValid_) {
+    input_ = TreemapInput(sharedFilteredItems());
+    inputValid_ = true;
+  }
   if (!layoutValid_) {
     const QSize size = cardSize();
-    nodes_ = TreemapLayout::computeLayout(filteredItems(), QRectF(0, 0, size.width(), size.height()));
+    nodes_ = TreemapLayout::computeLayout(input_, QRectF(0, 0, size.width(), size.height()));
     frames_.clear();
     drawn_.clear();
     frames_.reserve(nodes_.size());
@@ -70,6 +74,11 @@ int TreemapCanvasView::nodeIndexAt(const QPointF& point) const {
 }
 
 void TreemapCanvasView::contentChanged() {
+  inputValid_ = false;
+  cardResized();
+}
+
+void TreemapCanvasView::cardResized() {
   layoutValid_ = false;
   imagesValid_ = false;
 }
@@ -94,6 +103,51 @@ void TreemapCanvasView::paintCells(QPainter& painter, const QRectF& region, bool
   }
 }
 
+void TreemapCanvasView::paintPlainCells(QPainter& painter) const {
+  // What paintCells draws without hover or selection, with the outlines in one pass: they share
+  // one faint pen, whose antialiased edges are slow to blend cell by cell, so they go onto a layer
+  // as opaque strokes that is drawn at the pen's opacity. Cells do not overlap (2 points apart), so
+  // drawing the outlines after all fills shows nowhere. Only cells that reach into a rounded corner
+  // of the card are clipped to it.
+  const QSize size = cardSize();
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const qreal reach = TreemapNodeCell::kOutlineReach;
+  const qreal corner = cardCornerRadius() + reach;
+  const auto inCorner = [&](const QRectF& frame) {
+    return (frame.left() < corner || frame.right() > size.width() - corner) &&
+           (frame.top() < corner || frame.bottom() > size.height() - corner);
+  };
+  const QPainterPath card = cardShape();
+  for (int index : drawn_) {
+    const QRectF& frame = frames_[size_t(index)];
+    const TreemapNode& node = nodes_[size_t(index)];
+    const bool clipped = inCorner(frame);
+    if (clipped) {
+      painter.save();
+      painter.setClipPath(card, Qt::IntersectClip);
+    }
+    TreemapNodeCell::paintFill(painter, node, frame, false);
+    TreemapNodeCell::paintLabel(painter, node, frame);
+    if (clipped) painter.restore();
+  }
+  QPen pen = TreemapNodeCell::outlinePen(false, false, QColor());
+  const qreal opacity = pen.color().alphaF();
+  QColor opaque = pen.color();
+  opaque.setAlpha(255);
+  pen.setColor(opaque);
+  QImage outlines = ui::transparentImage(size, ratio);
+  {
+    QPainter layer(&outlines);
+    layer.setRenderHint(QPainter::Antialiasing);
+    for (int index : drawn_) TreemapNodeCell::paintOutline(layer, frames_[size_t(index)], pen);
+  }
+  painter.save();
+  painter.setClipPath(card, Qt::IntersectClip);
+  painter.setOpacity(opacity);
+  painter.drawImage(QPointF(0, 0), outlines);
+  painter.restore();
+}
+
 void TreemapCanvasView::ensureImages(qreal devicePixelRatio) {
   const QSize size = cardSize();
   if (imagesValid_ && base_.devicePixelRatio() == devicePixelRatio &&
@@ -111,8 +165,7 @@ void TreemapCanvasView::ensureImages(qreal devicePixelRatio) {
   {
     QPainter painter(&base_);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(cardShape());
-    paintCells(painter, QRectF(), false);
+    paintPlainCells(painter);
   }
   imagesValid_ = true;
 }
@@ -174,7 +227,7 @@ void TreemapCanvasView::cardMouseDoubleClick(QMouseEvent* event) {
 void TreemapCanvasView::cardMouseMove(QMouseEvent* event) {
   if (isShowingEmptyState()) return;
   const int index = nodeIndexAt(event->position());
-  setHoveredItem(index >= 0 ? nodes_[size_t(index)].item : nullptr);
+  setHoveredItem(index >= 0 ? input_.item(size_t(index)) : nullptr);
 }
 
 void TreemapCanvasView::cardLeave() { setHoveredItem(nullptr); }
@@ -183,7 +236,7 @@ void TreemapCanvasView::cardContextMenu(QContextMenuEvent* event) {
   if (isShowingEmptyState()) return;
   const int index = nodeIndexAt(event->pos());
   if (index < 0) return;
-  const FileItemPtr item = nodes_[size_t(index)].item;
+  const FileItemPtr item = input_.item(size_t(index));
   QPointer<TreemapCanvasView> self(this);
   ItemContextMenu::popUp(
       item, [self, item] { if (self) self->drillDown(item); },

@@ -12,8 +12,9 @@ class ClickRecognizer;
 
 // The treemap rendering of the viewed folder's children: one painted card on which every laid-out
 // node is a cell; a click selects, a double click drills into a folder with children, the context
-// menu reveals, zooms, copies or trashes. The layout and the painted cells are cached until the
-// items, the filter, the size or the theme change; hover and selection repaint only their cells.
+// menu reveals, zooms, copies or trashes. The items' order and shares are worked out once per list
+// of filtered items; the layout and the painted cells are cached until the items, the filter, the
+// size or the theme change; hover and selection repaint only their cells.
 class TreemapCanvasView : public VisualizerFrame {
   Q_OBJECT
  public:
@@ -33,6 +34,7 @@ class TreemapCanvasView : public VisualizerFrame {
  protected:
   void paintContent(QPainter& painter) override;
   void contentChanged() override;
+  void cardResized() override;
   void appearanceChanged() override { imagesValid_ = false; }
   void cardMousePress(QMouseEvent* event) override;
   void cardMouseRelease(QMouseEvent* event) override;
@@ -50,6 +52,8 @@ class TreemapCanvasView : public VisualizerFrame {
   bool isHovered(const FileItem& item) const;
   void ensureImages(qreal devicePixelRatio);
   void paintCells(QPainter& painter, const QRectF& region, bool withState) const;
+  // The same for the whole card without hover or selection, for the cached picture.
+  void paintPlainCells(QPainter& painter) const;
 
   QPointer<ItemSelection> selection_;
   ItemAction onDrillDown_;
@@ -57,6 +61,8 @@ class TreemapCanvasView : public VisualizerFrame {
   FileItemPtr hoveredItem_;
   ClickRecognizer* clicks_;
 
+  mutable bool inputValid_ = false;
+  mutable TreemapInput input_;            // of the filtered items
   mutable bool layoutValid_ = false;
   mutable std::vector<TreemapNode> nodes_;
   mutable std::vector<QRectF> frames_;    // cell frames, by node

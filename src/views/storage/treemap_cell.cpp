@@ -41,15 +41,21 @@ QStringList TreemapNodeCell::toolTipLines(const TreemapNode& node) {
 void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isSelected,
                             bool isHovered, const QColor& accent) {
   if (frame.width() <= 0 || frame.height() <= 0) return;
-  const FileItem& item = *node.item;
-  const QColor color = file_category::color(item.category());
-  const QPainterPath shape = ui::roundedRect(frame, 6);
+  paintFill(painter, node, frame, isHovered);
+  paintOutline(painter, frame, outlinePen(isSelected, isHovered, accent));
+  paintLabel(painter, node, frame);
+}
 
+void TreemapNodeCell::paintFill(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isHovered) {
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  const QColor color = file_category::color(node.item->category());
   QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
   gradient.setColorAt(0, withAlpha(color, isHovered ? 0.85 : 0.65));
   gradient.setColorAt(1, withAlpha(color, isHovered ? 0.70 : 0.45));
-  painter.fillPath(shape, gradient);
+  painter.fillPath(ui::roundedRect(frame, 6), gradient);
+}
 
+QPen TreemapNodeCell::outlinePen(bool isSelected, bool isHovered, const QColor& accent) {
   QPen outline(withAlpha(Qt::white, 0.15), 0.8);
   if (isSelected)
     outline = QPen(Qt::white, 2.5);
@@ -57,8 +63,17 @@ void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QR
     outline = QPen(accent, 1.5);
   outline.setCapStyle(Qt::FlatCap);
   outline.setJoinStyle(Qt::MiterJoin);
-  painter.strokePath(shape, outline);
+  return outline;
+}
 
+void TreemapNodeCell::paintOutline(QPainter& painter, const QRectF& frame, const QPen& pen) {
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  painter.strokePath(ui::roundedRect(frame, 6), pen);
+}
+
+void TreemapNodeCell::paintLabel(QPainter& painter, const TreemapNode& node, const QRectF& frame) {
+  if (frame.width() <= 0 || frame.height() <= 0) return;
+  const FileItem& item = *node.item;
   const TreemapLabel label = treemapLabelFor(node.rect);
   if (label == TreemapLabel::none) return;
   const bool detail = label == TreemapLabel::detail;

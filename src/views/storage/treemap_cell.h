@@ -3,6 +3,7 @@
 #include "views/storage/treemap_layout.h"
 
 #include <QColor>
+#include <QPen>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,12 @@ QRectF treemapCellFrame(const QRectF& nodeRect);
 struct TreemapNodeCell {
   static void paint(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isSelected, bool isHovered,
                     const QColor& accent);
+  // The parts of paint, in the order it draws them.
+  static void paintFill(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isHovered);
+  static void paintOutline(QPainter& painter, const QRectF& frame, const QPen& pen);
+  static void paintLabel(QPainter& painter, const TreemapNode& node, const QRectF& frame);
+  // The outline's pen: white at 2.5 when selected, the accent at 1.5 when hovered, else faint white.
+  static QPen outlinePen(bool isSelected, bool isHovered, const QColor& accent);
   // How far the cell's painting reaches beyond its frame.
   static constexpr qreal kOutlineReach = 1.5;
   // "name • size (12.3%)" and the full path.

@@ -151,41 +151,51 @@ TreemapDetailsView::TreemapDetailsView(ThemeManager* themeManager, FileItemPtr c
 
 TreemapDetailsView::~TreemapDetailsView() = default;
 
-void TreemapDetailsView::setCurrentFolder(FileItemPtr folder) {
+void TreemapDetailsView::setCurrentFolder(FileItemPtr folder, SharedItems children) {
   currentFolder_ = std::move(folder);
-  const auto* children = currentFolder_ && currentFolder_->children() ? &*currentFolder_->children() : nullptr;
-  list_->rowModel()->setItems(children ? *children : FileItemList{}, currentFolder_ ? currentFolder_->size() : 0);
+  if (!children) children = shareChildren(currentFolder_.get());
+  const qlonglong count = currentFolder_ && currentFolder_->children() ? qlonglong(currentFolder_->children()->size()) : 0;
+  list_->rowModel()->setSharedItems(std::move(children), currentFolder_ ? currentFolder_->size() : 0);
   breakdownCategories_ = currentFolder_ ? breakdownCategories(*currentFolder_) : std::vector<FileCategory>{};
-  contentsTitle_->setText(
-      localized("Contents (%lld)")
-          .replace(QLatin1String("%lld"), QString::number(children ? qlonglong(children->size()) : 0)));
+  contentsTitle_->setText(localized("Contents (%lld)").replace(QLatin1String("%lld"), QString::number(count)));
   rebuildBlocks();
 }
 
-void TreemapDetailsView::selectionChanged() { rebuildBlocks(); }
+void TreemapDetailsView::selectionChanged() { rebuildSelectionCard(); }
+
+namespace {
+
+// The old block may hold the button whose click led here: it goes once the event is done.
+void retire(QVBoxLayout* column, QWidget*& block) {
+  if (!block) return;
+  block->hide();
+  column->removeWidget(block);
+  block->deleteLater();
+  block = nullptr;
+}
+
+}  // namespace
 
 void TreemapDetailsView::rebuildBlocks() {
-  // The old blocks may hold the button whose click led here: they go once the event is done.
-  for (QWidget* old : {header_, selectionCard_, breakdown_}) {
-    if (!old) continue;
-    old->hide();
-    column_->removeWidget(old);
-    old->deleteLater();
+  retire(column_, header_);
+  retire(column_, breakdown_);
+  if (currentFolder_) {
+    header_ = buildHeader();
+    column_->insertWidget(0, header_, 0, Qt::AlignLeft);
+    if (currentFolder_->children() && !currentFolder_->children()->empty()) {
+      breakdown_ = buildBreakdown();
+      column_->insertWidget(column_->indexOf(contents_), breakdown_);
+    }
   }
-  header_ = selectionCard_ = breakdown_ = nullptr;
-  if (!currentFolder_) return;
-  int at = 0;
-  header_ = buildHeader();
-  column_->insertWidget(at++, header_, 0, Qt::AlignLeft);
+  rebuildSelectionCard();
+}
+
+void TreemapDetailsView::rebuildSelectionCard() {
+  retire(column_, selectionCard_);
   const FileItemPtr selected = selection_ ? selection_->selected() : nullptr;
-  if (selected && selected->id() != currentFolder_->id()) {
-    selectionCard_ = buildSelectionCard(selected);
-    column_->insertWidget(at++, selectionCard_);
-  }
-  if (currentFolder_->children() && !currentFolder_->children()->empty()) {
-    breakdown_ = buildBreakdown();
-    column_->insertWidget(at++, breakdown_);
-  }
+  if (!currentFolder_ || !selected || selected->id() == currentFolder_->id()) return;
+  selectionCard_ = buildSelectionCard(selected);
+  column_->insertWidget(column_->indexOf(header_) + 1, selectionCard_);
 }
 
 QWidget* TreemapDetailsView::buildHeader() {

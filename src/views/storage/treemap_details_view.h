@@ -2,6 +2,7 @@
 
 #include "model/file_item.h"
 #include "model/item_selection.h"
+#include "views/storage/shared_items.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,8 +30,9 @@ class TreemapDetailsView : public QWidget {
   ~TreemapDetailsView() override;
 
   const FileItemPtr& currentFolder() const { return currentFolder_; }
-  // New input: another folder, or the same one after its children changed.
-  void setCurrentFolder(FileItemPtr folder);
+  // New input: another folder, or the same one after its children changed. `children`, when given,
+  // is the folder's children list shared with other views; otherwise the panel takes its own.
+  void setCurrentFolder(FileItemPtr folder, SharedItems children = nullptr);
 
   QWidget* headerCard() const { return header_; }
   QWidget* selectionCard() const { return selectionCard_; }  // null when absent
@@ -39,7 +41,9 @@ class TreemapDetailsView : public QWidget {
   QLabel* contentsTitle() const { return contentsTitle_; }
 
  private:
+  // The folder's blocks (header, breakdown) with the selection card; the selection card alone.
   void rebuildBlocks();
+  void rebuildSelectionCard();
   QWidget* buildHeader();
   QWidget* buildSelectionCard(const FileItemPtr& item);
   QWidget* buildBreakdown();

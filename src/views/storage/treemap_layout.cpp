@@ -26,15 +26,18 @@ std::vector<SizedItem> positiveLargestFirst(const FileItemList& items) {
   return kept;
 }
 
+TreemapInput::TreemapInput(SharedItems items) : items_(std::move(items)) {
+  if (!items_) return;
+  const std::vector<SizedItem> kept = positiveLargestFirst(*items_);
+  const double total = sumOfSizes(kept);
+  if (!(total > 0)) return;
+  entries_.reserve(kept.size());
+  for (const SizedItem& item : kept) entries_.push_back({item.item, static_cast<double>(item.size) / total});
+}
+
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-struct Entry {
-  const FileItemPtr* item;
-  double area;
-  double percentage;
-};
 
 // A row is a run of consecutive entries; its worst ratio needs only the sum and the extreme areas.
 struct Row {
@@ -55,58 +58,70 @@ double worst(double sum, double minArea, double maxArea, double side) {
   return std::max((maxArea * side2) / sum2, sum2 / (minArea * side2));
 }
 
-void layoutRow(const std::vector<Entry>& entries, const Row& row, QRectF& remaining,
-               std::vector<TreemapNode>& result) {
-  if (row.empty()) return;
-  const double x0 = remaining.x(), y0 = remaining.y();
-  const double w = std::abs(remaining.width()), h = std::abs(remaining.height());
-  const bool strip = w < h;  // taller than wide: a strip across the top, else a column at the left
-  const double side = strip ? w : h;
-  const double t = row.sum / side;
-  if (!(side > 0) || !std::isfinite(t)) {
-    // No room left: the entries keep the remaining position with no extent across the row.
-    const QRectF flat = strip ? QRectF(x0, y0, 0, h) : QRectF(x0, y0, w, 0);
-    for (size_t i = row.begin; i < row.end; ++i)
-      result.emplace_back(*entries[i].item, flat, entries[i].percentage);
-    return;
+// Lays out one input at one size. Every item gets at least one square point of area.
+class Squarifier {
+ public:
+  Squarifier(const SharedItems& owner, double fullArea, std::vector<TreemapNode>& result)
+      : owner_(owner), fullArea_(fullArea), result_(result) {}
+
+  double area(const TreemapInput::Entry& entry) const {
+    return std::max(fullArea_ * entry.percentage, 1.0);
   }
-  double cursor = strip ? x0 : y0;
-  for (size_t i = row.begin; i < row.end; ++i) {
-    const double length = entries[i].area / t;
-    result.emplace_back(*entries[i].item, strip ? QRectF(cursor, y0, length, t) : QRectF(x0, cursor, t, length),
-                        entries[i].percentage);
-    cursor += length;
+
+  void layoutRow(const std::vector<TreemapInput::Entry>& entries, const Row& row, QRectF& remaining) const {
+    if (row.empty()) return;
+    const double x0 = remaining.x(), y0 = remaining.y();
+    const double w = std::abs(remaining.width()), h = std::abs(remaining.height());
+    const bool strip = w < h;  // taller than wide: a strip across the top, else a column at the left
+    const double side = strip ? w : h;
+    const double t = row.sum / side;
+    if (!(side > 0) || !std::isfinite(t)) {
+      // No room left: the entries keep the remaining position with no extent across the row.
+      const QRectF flat = strip ? QRectF(x0, y0, 0, h) : QRectF(x0, y0, w, 0);
+      for (size_t i = row.begin; i < row.end; ++i) add(entries[i], flat);
+      return;
+    }
+    double cursor = strip ? x0 : y0;
+    for (size_t i = row.begin; i < row.end; ++i) {
+      const double length = area(entries[i]) / t;
+      add(entries[i], strip ? QRectF(cursor, y0, length, t) : QRectF(x0, cursor, t, length));
+      cursor += length;
+    }
+    remaining = strip ? QRectF(x0, y0 + t, w, std::max(h - t, 0.0)) : QRectF(x0 + t, y0, std::max(w - t, 0.0), h);
   }
-  remaining = strip ? QRectF(x0, y0 + t, w, std::max(h - t, 0.0)) : QRectF(x0 + t, y0, std::max(w - t, 0.0), h);
-}
+
+ private:
+  void add(const TreemapInput::Entry& entry, const QRectF& rect) const {
+    // The node shares the list's ownership: no item is touched.
+    result_.emplace_back(FileItemPtr(owner_, entry.item->get()), rect, entry.percentage);
+  }
+
+  const SharedItems& owner_;
+  double fullArea_;
+  std::vector<TreemapNode>& result_;
+};
 
 }  // namespace
 
 std::vector<TreemapNode> TreemapLayout::computeLayout(const FileItemList& items, const QRectF& rect) {
+  if (items.empty()) return {};
+  return computeLayout(TreemapInput(shareItems(items)), rect);
+}
+
+std::vector<TreemapNode> TreemapLayout::computeLayout(const TreemapInput& input, const QRectF& rect) {
   std::vector<TreemapNode> result;
-  if (items.empty()) return result;
   const QRectF bounds = rect.normalized();
   const double width = bounds.width(), height = bounds.height();
   if (!(width > 10) || !(height > 10) || !std::isfinite(width) || !std::isfinite(height)) return result;
+  const auto& entries = input.entries_;
+  if (entries.empty()) return result;
 
-  const std::vector<SizedItem> kept = positiveLargestFirst(items);
-  if (kept.empty()) return result;
-  const double total = sumOfSizes(kept);
-  if (!(total > 0)) return result;
-
-  const double fullArea = width * height;
-  std::vector<Entry> entries;
-  entries.reserve(kept.size());
-  for (const SizedItem& item : kept) {
-    const double percentage = static_cast<double>(item.size) / total;
-    entries.push_back({item.item, std::max(fullArea * percentage, 1.0), percentage});
-  }
-
+  const Squarifier place(input.items_, width * height, result);
   result.reserve(entries.size());
   QRectF remaining = bounds;
   Row row;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const double area = entries[i].area;
+    const double area = place.area(entries[i]);
     if (row.empty()) {
       row = Row{i, i + 1, area, area, area};
       continue;
@@ -115,7 +130,7 @@ std::vector<TreemapNode> TreemapLayout::computeLayout(const FileItemList& items,
     const double current = worst(row.sum, row.minArea, row.maxArea, side);
     const double grown = worst(row.sum + area, std::min(row.minArea, area), std::max(row.maxArea, area), side);
     if (current < grown) {
-      layoutRow(entries, row, remaining, result);
+      place.layoutRow(entries, row, remaining);
       row = Row{i, i + 1, area, area, area};
     } else {
       row.end = i + 1;
@@ -124,6 +139,6 @@ std::vector<TreemapNode> TreemapLayout::computeLayout(const FileItemList& items,
       row.maxArea = std::max(row.maxArea, area);
     }
   }
-  layoutRow(entries, row, remaining, result);
+  place.layoutRow(entries, row, remaining);
   return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_item.h"
+#include "views/storage/shared_items.h"
 
 #include <QRectF>
 #include <QUuid>
@@ -16,6 +17,31 @@ struct TreemapNode {
   double percentage;  // share of the laid-out total, 0...1
 };
 
+// The part of a treemap layout that does not depend on the rectangle: the items of positive size,
+// largest first (stable), each with its share of their total. Made once per list of items; a
+// layout of it at any size is then linear in the number of items and touches no item. The nodes
+// laid out from it keep the list alive (they share its ownership, not each item's).
+class TreemapInput {
+ public:
+  TreemapInput() = default;
+  explicit TreemapInput(SharedItems items);
+
+  struct Entry {
+    const FileItemPtr* item;  // into the list
+    double percentage;
+  };
+
+  bool empty() const { return entries_.empty(); }
+  size_t size() const { return entries_.size(); }
+  // The item of the index-th node of every layout of this input, as the list holds it.
+  const FileItemPtr& item(size_t index) const { return *entries_[index].item; }
+
+ private:
+  friend class TreemapLayout;
+  SharedItems items_;
+  std::vector<Entry> entries_;
+};
+
 // Squarified treemap layout. Pure: reads only the items' sizes.
 class TreemapLayout {
  public:
@@ -24,6 +50,8 @@ class TreemapLayout {
   // Every rectangle is finite; once the area is used up (each item gets at least one square point)
   // later items get rectangles of zero width or height at the remaining position.
   static std::vector<TreemapNode> computeLayout(const FileItemList& items, const QRectF& rect);
+  // The same layout of prepared items.
+  static std::vector<TreemapNode> computeLayout(const TreemapInput& input, const QRectF& rect);
 };
 
 // An item with its size read once, so ordering and summing do not touch the node again.

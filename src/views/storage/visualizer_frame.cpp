@@ -104,10 +104,10 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
     : QWidget(parent),
       kind_(kind),
       themeManager_(themeManager),
-      items_(std::move(items)),
+      items_(shareItems(std::move(items))),
       onFolderDropped_(std::move(onFolderDropped)),
       fileManager_(std::make_shared<platform::PosixFileManager>()) {
-  filteredItems_ = filterBySize(items_, minSizeThreshold_);
+  filteredItems_ = items_;  // no threshold yet
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -161,8 +161,10 @@ VisualizerFrame::~VisualizerFrame() = default;
 
 QWidget* VisualizerFrame::cardArea() const { return card_; }
 
-void VisualizerFrame::setItems(FileItemList items) {
-  items_ = std::move(items);
+void VisualizerFrame::setItems(FileItemList items) { setSharedItems(shareItems(std::move(items))); }
+
+void VisualizerFrame::setSharedItems(SharedItems items) {
+  items_ = items ? std::move(items) : shareItems({});
   refilter();
 }
 
@@ -179,7 +181,7 @@ void VisualizerFrame::setFileManager(std::shared_ptr<const platform::FileManager
 }
 
 void VisualizerFrame::refilter() {
-  filteredItems_ = filterBySize(items_, minSizeThreshold_);
+  filteredItems_ = minSizeThreshold_ == 0 ? items_ : shareItems(filterBySize(*items_, minSizeThreshold_));
   placeResetButton();
   contentChanged();
   card_->update();
@@ -202,7 +204,7 @@ void VisualizerFrame::styleChips() {
 QSize VisualizerFrame::cardSize() const { return card_->size(); }
 
 QPainterPath VisualizerFrame::cardShape() const {
-  return ui::roundedRect(QRectF(QPointF(0, 0), QSizeF(card_->size())), kind_ == Kind::treemap ? 12 : 14);
+  return ui::roundedRect(QRectF(QPointF(0, 0), QSizeF(card_->size())), cardCornerRadius());
 }
 
 void VisualizerFrame::paintCardBackground(QPainter& painter) const {
@@ -246,7 +248,7 @@ QFont emptyTextFont() { return ui::font(14, QFont::Medium); }
 
 void VisualizerFrame::placeResetButton() {
   if (!resetFilter_) return;
-  const bool shown = isShowingEmptyState() && !items_.empty() && minSizeThreshold_ > 0;
+  const bool shown = isShowingEmptyState() && !items_->empty() && minSizeThreshold_ > 0;
   if (!shown) {
     resetFilter_->hide();
     return;

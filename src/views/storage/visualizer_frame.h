@@ -2,6 +2,7 @@
 
 #include "model/file_item.h"
 #include "platform/file_manager.h"
+#include "views/storage/shared_items.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -48,10 +49,12 @@ class VisualizerFrame : public QWidget {
 
   ~VisualizerFrame() override;
 
-  const FileItemList& items() const { return items_; }
+  const FileItemList& items() const { return *items_; }
   // New input (another folder's children, a patched list); the filter and the hover stay.
   void setItems(FileItemList items);
-  const FileItemList& filteredItems() const { return filteredItems_; }
+  // The same for a list shared with other views (taken as it is, not copied).
+  void setSharedItems(SharedItems items);
+  const FileItemList& filteredItems() const { return *filteredItems_; }
   int64_t minSizeThreshold() const { return minSizeThreshold_; }
   void setMinSizeThreshold(int64_t bytes);
   bool isTargetedForDrop() const { return isTargetedForDrop_; }
@@ -63,7 +66,7 @@ class VisualizerFrame : public QWidget {
   ui::PillButton* thresholdChip(size_t index) const { return chips_.at(index); }
   // "Reset Filter"; visible only in the empty state of a filtered, non-empty folder.
   ui::TextButton* resetFilterButton() const { return resetFilter_; }
-  bool isShowingEmptyState() const { return filteredItems_.empty(); }
+  bool isShowingEmptyState() const { return filteredItems_->empty(); }
   QString emptyStateSymbol() const;
   QString emptyStateText() const;
 
@@ -77,9 +80,12 @@ class VisualizerFrame : public QWidget {
 
   ThemeManager* themeManager() const { return themeManager_; }
   Kind kind() const { return kind_; }
+  // The filtered items as a shared list: the whole input while nothing is filtered out.
+  const SharedItems& sharedFilteredItems() const { return filteredItems_; }
   QSize cardSize() const;
-  // The card's rounded rectangle in card-area coordinates.
+  // The card's rounded rectangle in card-area coordinates, and its corner radius.
   QPainterPath cardShape() const;
+  qreal cardCornerRadius() const { return kind_ == Kind::treemap ? 12 : 14; }
   // Card fill and outline (the outline lights up while a drag hovers).
   void paintCardBackground(QPainter& painter) const;
 
@@ -117,8 +123,8 @@ class VisualizerFrame : public QWidget {
 
   Kind kind_;
   ThemeManager* themeManager_;
-  FileItemList items_;
-  FileItemList filteredItems_;
+  SharedItems items_;
+  SharedItems filteredItems_;
   FolderDropped onFolderDropped_;
   std::shared_ptr<const platform::FileManager> fileManager_;
   int64_t minSizeThreshold_ = 0;

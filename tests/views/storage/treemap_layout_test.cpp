@@ -149,3 +149,41 @@ TEST(TreemapLayout, EveryLayoutDrawsFreshIdentifiers) {
   EXPECT_NE(first[0].id, second[0].id);
   EXPECT_FALSE(first[0].id.isNull());
 }
+
+TEST(TreemapLayout, PreparedInputLaysOutAsTheListDoesAtEverySize) {
+  std::vector<int64_t> many;
+  for (int i = 0; i < 500; ++i) many.push_back((i * 7919) % 1000 + (i < 5 ? 100000 : 0));
+  const std::vector<std::vector<int64_t>> lists = {{6, 6, 4, 3, 2, 2, 1}, {0, 7, -3, 2}, {1, 5, 5}, many, {}};
+  const QRectF rects[] = {QRectF(0, 0, 600, 400), QRectF(5, 7, 11, 900), QRectF(0, 0, 10, 100), QRectF(0, 0, 333.3, 217.9)};
+  for (const auto& sizes : lists) {
+    const SharedItems items = shareItems(filesOfSizes(sizes));
+    const TreemapInput input(items);
+    for (const QRectF& rect : rects) {
+      SCOPED_TRACE(testing::Message() << sizes.size() << " items in " << rect.width() << "x" << rect.height());
+      const auto expected = TreemapLayout::computeLayout(*items, rect);
+      const auto actual = TreemapLayout::computeLayout(input, rect);
+      ASSERT_EQ(actual.size(), expected.size());
+      for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].item, expected[i].item);
+        EXPECT_EQ(actual[i].item, input.item(i));  // the index-th node shows the index-th entry
+        EXPECT_EQ(actual[i].rect, expected[i].rect);  // exactly, not nearly
+        EXPECT_EQ(actual[i].percentage, expected[i].percentage);
+      }
+    }
+  }
+}
+
+TEST(TreemapLayout, NodesKeepTheirItemsAliveAfterTheList) {
+  std::vector<TreemapNode> nodes;
+  std::weak_ptr<FileItem> watched;
+  {
+    const FileItemList items = filesOfSizes({3, 2, 1});
+    watched = items[1];
+    nodes = TreemapLayout::computeLayout(items, QRectF(0, 0, 100, 100));
+  }
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_FALSE(watched.expired());
+  EXPECT_EQ(nodes[1].item->size(), 2);
+  nodes.clear();
+  EXPECT_TRUE(watched.expired());
+}
