@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into ${BUILD_DIR:-build-asan}
-# (optimised lightly, without the benchmarks) and runs the whole suite headless under them with leak
-# detection on. Any report (a memory error, undefined behaviour, a leak at exit) fails its test.
+# (optimised lightly, line tables only, without the benchmarks) and runs the whole suite headless under
+# them with leak detection on. Any report (a memory error, undefined behaviour, a leak at exit) fails
+# its test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${BUILD_DIR:-build-asan}
 if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
     -DQUIVANE_SANITIZE=ON -DQUIVANE_BUILD_BENCH=OFF
 fi
 cmake --build "$build_dir"
