@@ -14,6 +14,7 @@
 #include "widgets/kit.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
+#include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
 
 #include <QFontMetricsF>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -227,6 +229,7 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  ui::setSlimScrollBar(scroll_->verticalScrollBar());
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;

@@ -11,12 +11,15 @@
 #include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/retire.h"
+#include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -109,6 +112,7 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   scroll_->setObjectName("junkGroupScroll");
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
+  ui::setSlimScrollBar(scroll_->verticalScrollBar());
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   QWidget* list = transparentPage(nullptr);
@@ -210,7 +214,7 @@ void JunkCleanerView::syncCards() {
   // A new scan: new identities, so every card starts anew (unfolded).
   for (JunkGroupCard* card : cards_) {
     cardColumn_->removeWidget(card);
-    delete card;
+    ui::retireWidget(card, this);
   }
   cards_.clear();
   QWidget* list = scroll_->widget();

@@ -15,6 +15,7 @@
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
+#include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
 
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace care {
@@ -110,6 +112,7 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setWidgetResizable(true);
+  ui::setSlimScrollBar(scroll_->verticalScrollBar());
   scroll_->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll_);
 
