@@ -10,9 +10,12 @@
 #include "widgets/retire.h"
 #include "widgets/labels.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
-#include <algorithm>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 
 using ui::withAlpha;
 
@@ -37,6 +40,7 @@ BreadcrumbView::BreadcrumbView(ThemeManager* themeManager, FileItemPtr currentIt
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   viewport()->setAutoFillBackground(false);
+  horizontalScrollBar()->setSingleStep(20);
   rebuild();
   ui::onThemeChange(themeManager_, this, [this] { rebuild(); });
 }
@@ -97,5 +101,38 @@ void BreadcrumbView::rebuild() {
   if (QWidget* old = takeWidget()) ui::retireWidget(old, this);
   setWidget(row);
   setFixedHeight(row->sizeHint().height());
-  horizontalScrollBar()->setValue(0);
+  followsCurrent_ = true;
+  revealCurrent();
+}
+
+void BreadcrumbView::revealCurrent() {
+  if (elements_.empty()) return;
+  // The last element's trailing end at the right, or its leading end when it is wider than the view.
+  constexpr int kPadding = 4;
+  const QRect last = elements_.back()->geometry();
+  const int toEnd = last.right() + 1 + kPadding - viewport()->width();
+  QScrollBar* bar = horizontalScrollBar();
+  bar->setValue(std::clamp(std::min(toEnd, last.left() - kPadding), bar->minimum(), bar->maximum()));
+}
+
+void BreadcrumbView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  if (followsCurrent_) revealCurrent();
+}
+
+void BreadcrumbView::wheelEvent(QWheelEvent* event) {
+  // Either wheel scrolls the row sideways: the vertical one is what most mice have.
+  const QPoint pixels = event->pixelDelta(), angle = event->angleDelta();
+  const auto major = [](const QPoint& p) { return std::abs(p.x()) > std::abs(p.y()) ? p.x() : p.y(); };
+  QScrollBar* bar = horizontalScrollBar();
+  const int delta = !pixels.isNull() ? major(pixels)
+                                     : major(angle) * QApplication::wheelScrollLines() * bar->singleStep() / 120;
+  const int before = bar->value();
+  bar->setValue(before - delta);
+  if (bar->value() == before) {
+    event->ignore();
+    return;
+  }
+  followsCurrent_ = false;
+  event->accept();
 }

@@ -15,7 +15,9 @@ class PillButton;
 FileItemList buildPathChain(const FileItemPtr& item);
 
 // The path from the scanned root to the viewed folder as a row of buttons between chevrons, the
-// last highlighted; a click asks to view that item. Scrolls sideways when the row is too long.
+// last highlighted; a click asks to view that item. Scrolls sideways when the row is too long, also
+// with the ordinary (vertical) wheel; a new path is scrolled so that its last element shows, and
+// kept so while the width changes until the user scrolls.
 class BreadcrumbView : public QScrollArea {
   Q_OBJECT
  public:
@@ -30,11 +32,17 @@ class BreadcrumbView : public QScrollArea {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void rebuild();
+  void revealCurrent();
 
   ThemeManager* themeManager_;
   FileItemPtr currentItem_;
   ItemAction onNavigate_;
   std::vector<ui::PillButton*> elements_;
+  bool followsCurrent_ = true;  // until the user scrolls
 };

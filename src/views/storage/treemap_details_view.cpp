@@ -10,6 +10,7 @@
 #include "views/storage/item_row.h"
 #include "widgets/paint.h"
 #include "widgets/labels.h"
+#include "widgets/retire.h"
 #include "widgets/texts.h"
 
 #include <QHBoxLayout>
@@ -163,22 +164,17 @@ void TreemapDetailsView::setCurrentFolder(FileItemPtr folder, SharedItems childr
 
 void TreemapDetailsView::selectionChanged() { rebuildSelectionCard(); }
 
-namespace {
-
-// The old block may hold the button whose click led here: it goes once the event is done.
-void retire(QVBoxLayout* column, QWidget*& block) {
+void TreemapDetailsView::retire(QWidget*& block) {
+  // The old block may hold the button whose click led here: it goes once the event is done.
   if (!block) return;
-  block->hide();
-  column->removeWidget(block);
-  block->deleteLater();
+  column_->removeWidget(block);
+  ui::retireWidget(block, this);
   block = nullptr;
 }
 
-}  // namespace
-
 void TreemapDetailsView::rebuildBlocks() {
-  retire(column_, header_);
-  retire(column_, breakdown_);
+  retire(header_);
+  retire(breakdown_);
   if (currentFolder_) {
     header_ = buildHeader();
     column_->insertWidget(0, header_, 0, Qt::AlignLeft);
@@ -191,7 +187,7 @@ void TreemapDetailsView::rebuildBlocks() {
 }
 
 void TreemapDetailsView::rebuildSelectionCard() {
-  retire(column_, selectionCard_);
+  retire(selectionCard_);
   const FileItemPtr selected = selection_ ? selection_->selected() : nullptr;
   if (!currentFolder_ || !selected || selected->id() == currentFolder_->id()) return;
   selectionCard_ = buildSelectionCard(selected);

@@ -44,6 +44,7 @@ class TreemapDetailsView : public QWidget {
   // The folder's blocks (header, breakdown) with the selection card; the selection card alone.
   void rebuildBlocks();
   void rebuildSelectionCard();
+  void retire(QWidget*& block);
   QWidget* buildHeader();
   QWidget* buildSelectionCard(const FileItemPtr& item);
   QWidget* buildBreakdown();

@@ -58,6 +58,75 @@ std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platfor
   return path;
 }
 
+FilterHeaderPlacement placeFilterHeader(int width, const QSize& leading, const QSize& hint, int spacing) {
+  if (leading.width() + spacing + hint.width() <= width) {
+    const int height = std::max(leading.height(), hint.height());
+    return {QRect(0, (height - leading.height()) / 2, leading.width(), leading.height()),
+            QRect(width - hint.width(), (height - hint.height()) / 2, hint.width(), hint.height()), height};
+  }
+  const int hintWidth = std::min(hint.width(), std::max(width, 0));
+  return {QRect(0, 0, std::min(leading.width(), std::max(width, 0)), leading.height()),
+          QRect(width - hintWidth, leading.height() + spacing, hintWidth, hint.height()),
+          leading.height() + spacing + hint.height()};
+}
+
+namespace {
+
+// The header row: the title with the chips, and the drop hint, placed by placeFilterHeader inside
+// 4 points of padding at the left and right, so both texts keep their natural width.
+class FilterHeader : public QWidget {
+ public:
+  static constexpr int kPadding = 4;
+  static constexpr int kSpacing = 8;
+
+  explicit FilterHeader(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  void setParts(QWidget* leading, QWidget* hint) {
+    leading_ = leading;
+    hint_ = hint;
+    updateGeometry();
+  }
+
+  QSize sizeHint() const override {
+    const QSize leading = leading_->sizeHint(), hint = hint_->sizeHint();
+    return {2 * kPadding + leading.width() + kSpacing + hint.width(), std::max(leading.height(), hint.height())};
+  }
+  QSize minimumSizeHint() const override {
+    const int width = 2 * kPadding + leading_->sizeHint().width();
+    return {width, heightForWidth(width)};
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return placement(width).height; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {  // a part's natural size changed
+      updateGeometry();
+      place();
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  FilterHeaderPlacement placement(int width) const {
+    return placeFilterHeader(width - 2 * kPadding, leading_->sizeHint(), hint_->sizeHint(), kSpacing);
+  }
+  void place() {
+    const FilterHeaderPlacement at = placement(width());
+    leading_->setGeometry(at.leading.translated(kPadding, 0));
+    hint_->setGeometry(at.hint.translated(kPadding, 0));
+  }
+
+  QWidget* leading_ = nullptr;
+  QWidget* hint_ = nullptr;
+};
+
+}  // namespace
+
 // The card area: paints through the frame and hands it pointer and drop events.
 class VisualizerCardArea : public QWidget {
  public:
@@ -113,18 +182,20 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
 
-  header_ = new QWidget(this);
+  auto* header = new FilterHeader(this);
+  header_ = header;
   header_->setObjectName("visualizerHeader");
-  auto* row = new QHBoxLayout(header_);
-  row->setContentsMargins(4, 0, 4, 0);
-  row->setSpacing(8);
+  auto* leading = new QWidget(header_);
+  auto* row = new QHBoxLayout(leading);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(FilterHeader::kSpacing);
   auto* title = new ui::SymbolTextLabel(QStringLiteral("line.3.horizontal.decrease.circle"), localized("Threshold Filter:"),
-                                    ui::font(11, QFont::Medium), ui::secondaryTextColor(), header_);
+                                    ui::font(11, QFont::Medium), ui::secondaryTextColor(), leading);
   title->setObjectName("thresholdTitle");
   row->addWidget(title);
   for (size_t i = 0; i < chips_.size(); ++i) {
     const SizeThreshold& threshold = sizeThresholds()[i];
-    auto* chip = new ui::PillButton(QString::fromLatin1(threshold.label), header_);
+    auto* chip = new ui::PillButton(QString::fromLatin1(threshold.label), leading);
     chip->setObjectName(QStringLiteral("thresholdChip%1").arg(i));
     chip->setPadding(7, 3);
     chip->setCornerRadius(5);
@@ -132,12 +203,11 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
     chips_[i] = chip;
     row->addWidget(chip);
   }
-  row->addStretch(1);
   auto* hint = new ui::SymbolTextLabel(QStringLiteral("hand.draw"), localized("Drop any folder here to scan"), ui::font(10),
                                    withAlpha(ui::secondaryTextColor(), 0.8), header_);
   hint->setObjectName("dropHint");
   hint->setSymbol(QStringLiteral("hand.draw"), 11, ui::secondaryTextColor());
-  row->addWidget(hint);
+  header->setParts(leading, hint);
   column->addWidget(header_);
 
   card_ = new VisualizerCardArea(this);

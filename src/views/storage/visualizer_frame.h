@@ -35,6 +35,16 @@ struct SizeThreshold {
 const std::array<SizeThreshold, 5>& sizeThresholds();
 // The items at or above the threshold in their given order; every item when the threshold is 0.
 FileItemList filterBySize(const FileItemList& items, int64_t minSizeThreshold);
+// Where the frame's header puts its two parts within `width`: the title with the chips at the left
+// and the drop hint at the right of one row when both fit at their natural widths `spacing` apart;
+// otherwise the hint on a row of its own below, `spacing` lower, at the right. Neither part is
+// narrowed while the width holds it.
+struct FilterHeaderPlacement {
+  QRect leading;
+  QRect hint;
+  int height = 0;
+};
+FilterHeaderPlacement placeFilterHeader(int width, const QSize& leading, const QSize& hint, int spacing);
 // The folder a drop names, when its first URL is a local file that exists as a folder.
 std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platform::FileManager& files);
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace storage_test;
 
@@ -51,4 +53,65 @@ TEST(Breadcrumb, ElementsChevronsAndClicks) {
 
   crumb.setCurrentItem(childNamed(c, "f.zip"));
   EXPECT_EQ(crumb.elements().back()->property("symbolName").toString(), "archivebox.fill");
+}
+
+namespace {
+
+bool wheel(QWidget* target, const QPoint& angle) {
+  QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(), angle, Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+  return event.isAccepted();
+}
+
+// Whether the element shows whole in the breadcrumb's viewport.
+bool showsWhole(const BreadcrumbView& crumb, const QWidget* element) {
+  const QRect shown(element->mapTo(crumb.viewport(), QPoint(0, 0)), element->size());
+  return crumb.viewport()->rect().contains(shown);
+}
+
+}  // namespace
+
+TEST(Breadcrumb, ANewPathShowsItsCurrentFolderAndEitherWheelScrollsSideways) {
+  ThemeManager theme;
+  Node deepest = folder("the current folder", {file("f", 1)});
+  for (int level = 5; level >= 1; --level) deepest = folder("a rather long folder name " + std::to_string(level), {deepest});
+  const FileItemPtr root = build(deepest);
+  FileItemPtr current = root;
+  while (current->children() && current->children()->front()->isDirectory()) current = current->children()->front();
+  BreadcrumbView crumb(&theme, current, nullptr);
+  showSized(crumb, {260, 40});
+  QScrollBar* bar = crumb.horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_TRUE(showsWhole(crumb, crumb.elements().back()));
+  EXPECT_FALSE(showsWhole(crumb, crumb.elements().front()));
+
+  // The wheel turned away from the user goes towards the root, turned towards the user back to the
+  // current folder; the horizontal wheel does the same.
+  const int atEnd = bar->value();
+  EXPECT_TRUE(wheel(crumb.viewport(), QPoint(0, 120)));
+  EXPECT_LT(bar->value(), atEnd);
+  EXPECT_TRUE(wheel(crumb.viewport(), QPoint(0, -120)));
+  EXPECT_EQ(bar->value(), atEnd);
+  EXPECT_TRUE(wheel(crumb.viewport(), QPoint(120, 0)));
+  EXPECT_LT(bar->value(), atEnd);
+  for (int i = 0; i < 50; ++i) wheel(crumb.viewport(), QPoint(0, 120));
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_TRUE(showsWhole(crumb, crumb.elements().front()));
+  EXPECT_FALSE(wheel(crumb.viewport(), QPoint(0, 120)));  // nothing more to scroll: left to others
+
+  // Where the user scrolled survives a new width; a new path shows its current folder again.
+  crumb.resize(240, crumb.height());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+  crumb.setCurrentItem(current->parent());
+  QApplication::processEvents();
+  EXPECT_TRUE(showsWhole(crumb, crumb.elements().back()));
+  EXPECT_EQ(crumb.elements().back()->text(), ui::literalText(current->parent()->displayName()));
+
+  // A path that fits stays at its start and leaves the wheel alone.
+  crumb.setCurrentItem(root);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_FALSE(wheel(crumb.viewport(), QPoint(0, -120)));
 }

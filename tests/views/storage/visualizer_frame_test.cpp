@@ -82,6 +82,53 @@ TEST(SizeFilter, ThresholdsAndTheRule) {
   EXPECT_EQ(filterBySize(filesOfSizes({10 * MB}), 10 * MB).size(), 1u);
 }
 
+TEST(FilterHeader, BothPartsKeepTheirWidthOnOneRowOrTwo) {
+  struct Case {
+    const char* what;
+    int width;
+    QRect leading, hint;
+    int height;
+  };
+  const QSize leading(300, 20), hint(150, 14);
+  const Case cases[] = {
+      {"room to spare: one row, the hint at the right", 600, QRect(0, 0, 300, 20), QRect(450, 3, 150, 14), 20},
+      {"just room for both", 458, QRect(0, 0, 300, 20), QRect(308, 3, 150, 14), 20},
+      {"a point short: the hint goes below", 457, QRect(0, 0, 300, 20), QRect(307, 28, 150, 14), 42},
+      {"narrower than the hint", 120, QRect(0, 0, 120, 20), QRect(0, 28, 120, 14), 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FilterHeaderPlacement at = placeFilterHeader(c.width, leading, hint, 8);
+    EXPECT_EQ(at.leading, c.leading);
+    EXPECT_EQ(at.hint, c.hint);
+    EXPECT_EQ(at.height, c.height);
+  }
+}
+
+TEST_F(Frame, HeaderTextsShowWholeAtEveryWidth) {
+  auto view = treemap(filesOfSizes({5, 3}));
+  auto* title = view->findChild<QWidget*>("thresholdTitle");
+  auto* hint = view->findChild<QWidget*>("dropHint");
+  ASSERT_TRUE(title && hint);
+  // 420: the narrowest the window's visualiser pane gets; 900: a wide window.
+  for (int width : {420, 900}) {
+    SCOPED_TRACE(width);
+    view->resize(width, 400);
+    QApplication::processEvents();
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    EXPECT_GE(hint->width(), hint->sizeHint().width());
+    QWidget* header = hint->parentWidget();
+    EXPECT_TRUE(header->rect().contains(hint->geometry()));
+    const QRect lastChip(view->thresholdChip(4)->mapTo(header, QPoint(0, 0)), view->thresholdChip(4)->size());
+    EXPECT_FALSE(lastChip.intersects(hint->geometry()));
+    EXPECT_LE(header->geometry().bottom(), view->cardArea()->geometry().top());
+    if (width == 900)
+      EXPECT_NEAR(hint->geometry().center().y(), lastChip.center().y(), 1);  // one row
+    else
+      EXPECT_GT(hint->geometry().top(), lastChip.bottom());  // a row of its own
+  }
+}
+
 TEST_F(Frame, ChipsSetTheThreshold) {
   const FileItemList items = filesOfSizes({0, 100 * MB - 1, 100 * MB});
   auto view = treemap(items);
