@@ -1,4 +1,5 @@
 #include "engines/disk_scanner.h"
+#include "engines/published.h"
 
 #include "engines/disk_scanner_walk.h"
 #include "platform/dir_listing.h"
@@ -168,38 +169,14 @@ void DiskScanner::cancel() {
   });
 }
 
-void DiskScanner::setIsScanning(bool value) {
-  if (isScanning_ == value) return;
-  isScanning_ = value;
-  emit isScanningChanged();
-}
+void DiskScanner::setIsScanning(bool value) { publish(this, isScanning_, value, &DiskScanner::isScanningChanged); }
 
-void DiskScanner::setProgressText(const QString& value) {
-  if (progressText_ == value) return;
-  progressText_ = value;
-  emit progressTextChanged();
-}
+void DiskScanner::setProgressText(const QString& value) { publish(this, progressText_, value, &DiskScanner::progressTextChanged); }
 
-void DiskScanner::setCurrentPath(const QString& value) {
-  if (currentPath_ == value) return;
-  currentPath_ = value;
-  emit currentPathChanged();
-}
+void DiskScanner::setCurrentPath(const QString& value) { publish(this, currentPath_, value, &DiskScanner::currentPathChanged); }
 
-void DiskScanner::setScannedCount(int64_t value) {
-  if (scannedCount_ == value) return;
-  scannedCount_ = value;
-  emit scannedCountChanged();
-}
+void DiskScanner::setScannedCount(int64_t value) { publish(this, scannedCount_, value, &DiskScanner::scannedCountChanged); }
 
-void DiskScanner::setScannedBytes(int64_t value) {
-  if (scannedBytes_ == value) return;
-  scannedBytes_ = value;
-  emit scannedBytesChanged();
-}
+void DiskScanner::setScannedBytes(int64_t value) { publish(this, scannedBytes_, value, &DiskScanner::scannedBytesChanged); }
 
-void DiskScanner::setRootItem(FileItemPtr value) {
-  if (rootItem_ == value) return;
-  rootItem_ = std::move(value);
-  emit rootItemChanged();
-}
+void DiskScanner::setRootItem(FileItemPtr value) { publish(this, rootItem_, std::move(value), &DiskScanner::rootItemChanged); }

@@ -1,4 +1,5 @@
 #include "engines/duplicate_scanner.h"
+#include "engines/published.h"
 
 #include "engines/disk_scanner.h"
 #include "engines/removal.h"
@@ -525,17 +526,9 @@ void DuplicateScanner::modifyDuplicateGroups(const std::function<void(std::vecto
   emit duplicateGroupsChanged();
 }
 
-void DuplicateScanner::setScanning(bool scanning) {
-  if (isScanning_ == scanning) return;
-  isScanning_ = scanning;
-  emit isScanningChanged();
-}
+void DuplicateScanner::setScanning(bool scanning) { publish(this, isScanning_, scanning, &DuplicateScanner::isScanningChanged); }
 
-void DuplicateScanner::setStatusMessage(const QString& message) {
-  if (statusMessage_ == message) return;
-  statusMessage_ = message;
-  emit statusMessageChanged();
-}
+void DuplicateScanner::setStatusMessage(const QString& message) { publish(this, statusMessage_, message, &DuplicateScanner::statusMessageChanged); }
 
 void DuplicateScanner::scan(std::optional<std::vector<Path>> targetDirectories) {
   if (isScanning_) return;

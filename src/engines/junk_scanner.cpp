@@ -1,4 +1,5 @@
 #include "engines/junk_scanner.h"
+#include "engines/published.h"
 
 #include "engines/disk_scanner.h"
 #include "engines/removal.h"
@@ -83,23 +84,11 @@ void JunkScanner::setJunkGroups(std::vector<JunkGroup> groups) {
   emit junkGroupsChanged();
 }
 
-void JunkScanner::setIsScanning(bool value) {
-  if (isScanning_ == value) return;
-  isScanning_ = value;
-  emit isScanningChanged();
-}
+void JunkScanner::setIsScanning(bool value) { publish(this, isScanning_, value, &JunkScanner::isScanningChanged); }
 
-void JunkScanner::setStatusMessage(const QString& value) {
-  if (statusMessage_ == value) return;
-  statusMessage_ = value;
-  emit statusMessageChanged();
-}
+void JunkScanner::setStatusMessage(const QString& value) { publish(this, statusMessage_, value, &JunkScanner::statusMessageChanged); }
 
-void JunkScanner::setIsCleaning(bool value) {
-  if (isCleaning_ == value) return;
-  isCleaning_ = value;
-  emit isCleaningChanged();
-}
+void JunkScanner::setIsCleaning(bool value) { publish(this, isCleaning_, value, &JunkScanner::isCleaningChanged); }
 
 void JunkScanner::scan() {
   if (!onMainThread()) {

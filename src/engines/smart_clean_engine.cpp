@@ -1,5 +1,7 @@
 #include "engines/smart_clean_engine.h"
 
+#include "engines/published.h"
+
 #include "engines/app_scanner.h"
 #include "engines/junk_scanner.h"
 #include "engines/system_monitor.h"
@@ -226,32 +228,25 @@ void SmartCleanEngine::finishClean(int64_t freed) {
 }
 
 namespace {
-// Writes a published property and announces it, only when the value changes.
-template <typename T, typename Signal>
-void assign(SmartCleanEngine* engine, T& member, const T& value, Signal signal) {
-  if (member == value) return;
-  member = value;
-  emit(engine->*signal)();
-}
 }  // namespace
 
-void SmartCleanEngine::setSummary(const SmartCleanSummary& v) { assign(this, summary_, v, &SmartCleanEngine::summaryChanged); }
+void SmartCleanEngine::setSummary(const SmartCleanSummary& v) { publish(this, summary_, v, &SmartCleanEngine::summaryChanged); }
 
-void SmartCleanEngine::setHealthScore(int v) { assign(this, healthScore_, v, &SmartCleanEngine::healthScoreChanged); }
-void SmartCleanEngine::setClutterScore(int v) { assign(this, clutterScore_, v, &SmartCleanEngine::clutterScoreChanged); }
-void SmartCleanEngine::setDiskScore(int v) { assign(this, diskScore_, v, &SmartCleanEngine::diskScoreChanged); }
-void SmartCleanEngine::setMemoryScore(int v) { assign(this, memoryScore_, v, &SmartCleanEngine::memoryScoreChanged); }
-void SmartCleanEngine::setIsScanning(bool v) { assign(this, isScanning_, v, &SmartCleanEngine::isScanningChanged); }
-void SmartCleanEngine::setIsCleaning(bool v) { assign(this, isCleaning_, v, &SmartCleanEngine::isCleaningChanged); }
+void SmartCleanEngine::setHealthScore(int v) { publish(this, healthScore_, v, &SmartCleanEngine::healthScoreChanged); }
+void SmartCleanEngine::setClutterScore(int v) { publish(this, clutterScore_, v, &SmartCleanEngine::clutterScoreChanged); }
+void SmartCleanEngine::setDiskScore(int v) { publish(this, diskScore_, v, &SmartCleanEngine::diskScoreChanged); }
+void SmartCleanEngine::setMemoryScore(int v) { publish(this, memoryScore_, v, &SmartCleanEngine::memoryScoreChanged); }
+void SmartCleanEngine::setIsScanning(bool v) { publish(this, isScanning_, v, &SmartCleanEngine::isScanningChanged); }
+void SmartCleanEngine::setIsCleaning(bool v) { publish(this, isCleaning_, v, &SmartCleanEngine::isCleaningChanged); }
 void SmartCleanEngine::setStatusMessage(const QString& v) {
-  assign(this, statusMessage_, v, &SmartCleanEngine::statusMessageChanged);
+  publish(this, statusMessage_, v, &SmartCleanEngine::statusMessageChanged);
 }
 void SmartCleanEngine::setCleanedBytesLastRun(int64_t v) {
-  assign(this, cleanedBytesLastRun_, v, &SmartCleanEngine::cleanedBytesLastRunChanged);
+  publish(this, cleanedBytesLastRun_, v, &SmartCleanEngine::cleanedBytesLastRunChanged);
 }
 void SmartCleanEngine::setHasCompletedClean(bool v) {
-  assign(this, hasCompletedClean_, v, &SmartCleanEngine::hasCompletedCleanChanged);
+  publish(this, hasCompletedClean_, v, &SmartCleanEngine::hasCompletedCleanChanged);
 }
 void SmartCleanEngine::setHasScannedInitial(bool v) {
-  assign(this, hasScannedInitial_, v, &SmartCleanEngine::hasScannedInitialChanged);
+  publish(this, hasScannedInitial_, v, &SmartCleanEngine::hasScannedInitialChanged);
 }
