@@ -15,7 +15,6 @@
 #include <numbers>
 
 using namespace storage_test;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -69,7 +68,7 @@ TEST_F(Rings, ClickSelectsTheSectorOrTheFolderAtTheCentre) {
     ASSERT_EQ(hitTestSectors(view->sectors(), view->ringCenter(), view->ringRadius(), p), -1);
     QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, p);
   }
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_EQ(selection.selected(), childNamed(root, "movie.mp4"));
 
   QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, polar(200, 0.2));
@@ -80,12 +79,12 @@ TEST_F(Rings, DoubleClickDrillsIntoFoldersOnly) {
   QWidget* card = view->cardArea();
   doubleClick(card, pointOn("movie.mp4"));
   doubleClick(card, view->ringCenter().toPoint());
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_TRUE(drilled.empty());
   doubleClick(card, pointOn("empty"));  // children are not consulted
   doubleClick(card, pointOn("a.pdf"));
   doubleClick(card, pointOn("Docs"));
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_EQ(drilled, (FileItemList{childNamed(root, "empty"), childNamed(root, "Docs")}));
   EXPECT_EQ(selection.selected(), nullptr);
 }
@@ -95,7 +94,7 @@ TEST_F(Rings, UpLevelDrillsToTheParent) {
   ASSERT_FALSE(button.isNull());
   QTest::mouseClick(view->cardArea(), Qt::LeftButton, Qt::NoModifier, button.center().toPoint());
   EXPECT_EQ(drilled, FileItemList{home});
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_EQ(selection.selected(), nullptr);  // the button is not a click on the centre
   view->setCurrentFolder(home, *home->children());
   EXPECT_TRUE(view->upLevelButtonRect().isNull());

@@ -2,6 +2,8 @@
 
 #include "model/file_item.h"
 #include "platform/workspace.h"
+#include "test_support.h"
+#include "views/storage/click_recognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,16 @@ struct ScopedWorkspace {
   ~ScopedWorkspace() { platform::setWorkspace(nullptr); }
   RecordingWorkspace* operator->() const { return workspace.get(); }
 };
+
+// Waits, without sleeping a fixed time, until no click recogniser below the widget holds a click
+// that could still become a double click: what a click was to do is then done.
+inline bool clicksSettled(QWidget* widget) {
+  return testing_support::waitUntil([widget] {
+    for (const ClickRecognizer* clicks : widget->findChildren<ClickRecognizer*>())
+      if (clicks->hasPendingClick()) return false;
+    return true;
+  });
+}
 
 // A short double-click interval, so single clicks are recognised quickly.
 struct ScopedDoubleClickInterval {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 using namespace storage_test;
-using testing_support::spin;
 using testing_support::waitUntil;
 
 namespace {
@@ -71,13 +70,13 @@ TEST_F(Treemap, SingleClickSelectsOnceTheDoubleClickTimeHasPassed) {
   EXPECT_EQ(selection.selected(), child("my doc.txt"));
   // Clicking the selected cell keeps it selected.
   QTest::mouseClick(view->cardArea(), Qt::LeftButton, Qt::NoModifier, centreOf("my doc.txt"));
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_EQ(selection.selected(), child("my doc.txt"));
 }
 
 TEST_F(Treemap, DoubleClickDrillsIntoAFolderWithChildrenOnce) {
   doubleClick(view->cardArea(), centreOf("big"));
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_EQ(drilled, FileItemList{child("big")});
   EXPECT_EQ(selection.selected(), nullptr);  // neither click selected
 }
@@ -87,7 +86,7 @@ TEST_F(Treemap, DoubleClickThatDoesNothing) {
     SCOPED_TRACE(name);
     doubleClick(view->cardArea(), centreOf(name));
   }
-  spin(std::chrono::milliseconds(150));
+  ASSERT_TRUE(clicksSettled(view.get()));
   EXPECT_TRUE(drilled.empty());
   EXPECT_EQ(selection.selected(), nullptr);
 }
