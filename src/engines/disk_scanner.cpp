@@ -171,12 +171,22 @@ void DiskScanner::cancel() {
 
 void DiskScanner::setIsScanning(bool value) { publish(this, isScanning_, value, &DiskScanner::isScanningChanged); }
 
-void DiskScanner::setProgressText(const QString& value) { publish(this, progressText_, value, &DiskScanner::progressTextChanged); }
+void DiskScanner::setProgressText(const QString& value) {
+  publish(this, progressText_, value, &DiskScanner::progressTextChanged);
+}
 
-void DiskScanner::setCurrentPath(const QString& value) { publish(this, currentPath_, value, &DiskScanner::currentPathChanged); }
+void DiskScanner::setCurrentPath(const QString& value) {
+  publish(this, currentPath_, value, &DiskScanner::currentPathChanged);
+}
 
-void DiskScanner::setScannedCount(int64_t value) { publish(this, scannedCount_, value, &DiskScanner::scannedCountChanged); }
+void DiskScanner::setScannedCount(int64_t value) {
+  publish(this, scannedCount_, value, &DiskScanner::scannedCountChanged);
+}
 
-void DiskScanner::setScannedBytes(int64_t value) { publish(this, scannedBytes_, value, &DiskScanner::scannedBytesChanged); }
+void DiskScanner::setScannedBytes(int64_t value) {
+  publish(this, scannedBytes_, value, &DiskScanner::scannedBytesChanged);
+}
 
-void DiskScanner::setRootItem(FileItemPtr value) { publish(this, rootItem_, std::move(value), &DiskScanner::rootItemChanged); }
+void DiskScanner::setRootItem(FileItemPtr value) {
+  publish(this, rootItem_, std::move(value), &DiskScanner::rootItemChanged);
+}

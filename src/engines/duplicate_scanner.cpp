@@ -526,9 +526,13 @@ void DuplicateScanner::modifyDuplicateGroups(const std::function<void(std::vecto
   emit duplicateGroupsChanged();
 }
 
-void DuplicateScanner::setScanning(bool scanning) { publish(this, isScanning_, scanning, &DuplicateScanner::isScanningChanged); }
+void DuplicateScanner::setScanning(bool scanning) {
+  publish(this, isScanning_, scanning, &DuplicateScanner::isScanningChanged);
+}
 
-void DuplicateScanner::setStatusMessage(const QString& message) { publish(this, statusMessage_, message, &DuplicateScanner::statusMessageChanged); }
+void DuplicateScanner::setStatusMessage(const QString& message) {
+  publish(this, statusMessage_, message, &DuplicateScanner::statusMessageChanged);
+}
 
 void DuplicateScanner::scan(std::optional<std::vector<Path>> targetDirectories) {
   if (isScanning_) return;

@@ -86,7 +86,9 @@ void JunkScanner::setJunkGroups(std::vector<JunkGroup> groups) {
 
 void JunkScanner::setIsScanning(bool value) { publish(this, isScanning_, value, &JunkScanner::isScanningChanged); }
 
-void JunkScanner::setStatusMessage(const QString& value) { publish(this, statusMessage_, value, &JunkScanner::statusMessageChanged); }
+void JunkScanner::setStatusMessage(const QString& value) {
+  publish(this, statusMessage_, value, &JunkScanner::statusMessageChanged);
+}
 
 void JunkScanner::setIsCleaning(bool value) { publish(this, isCleaning_, value, &JunkScanner::isCleaningChanged); }
 

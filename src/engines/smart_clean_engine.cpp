@@ -227,13 +227,16 @@ void SmartCleanEngine::finishClean(int64_t freed) {
   setStatusMessage(QStringLiteral("Clean complete! Reclaimed ") + platform::formatFileBytes(freed));
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
-void SmartCleanEngine::setSummary(const SmartCleanSummary& v) { publish(this, summary_, v, &SmartCleanEngine::summaryChanged); }
+void SmartCleanEngine::setSummary(const SmartCleanSummary& v) {
+  publish(this, summary_, v, &SmartCleanEngine::summaryChanged);
+}
 
 void SmartCleanEngine::setHealthScore(int v) { publish(this, healthScore_, v, &SmartCleanEngine::healthScoreChanged); }
-void SmartCleanEngine::setClutterScore(int v) { publish(this, clutterScore_, v, &SmartCleanEngine::clutterScoreChanged); }
+void SmartCleanEngine::setClutterScore(int v) {
+  publish(this, clutterScore_, v, &SmartCleanEngine::clutterScoreChanged);
+}
 void SmartCleanEngine::setDiskScore(int v) { publish(this, diskScore_, v, &SmartCleanEngine::diskScoreChanged); }
 void SmartCleanEngine::setMemoryScore(int v) { publish(this, memoryScore_, v, &SmartCleanEngine::memoryScoreChanged); }
 void SmartCleanEngine::setIsScanning(bool v) { publish(this, isScanning_, v, &SmartCleanEngine::isScanningChanged); }
