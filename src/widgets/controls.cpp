@@ -123,7 +123,16 @@ QSize PillButton::sizeHint() const {
 void PillButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QColor fill = fill_;
-  if (isDown()) fill = withAlpha(fill.alpha() > 0 ? fill : QColor(Qt::white), fill.alpha() > 0 ? 1.6 : 0.08);
+  if (isDown()) {
+    // A clear fill shows a faint white, a translucent one grows stronger, and an opaque one (which
+    // cannot) darkens.
+    if (fill.alpha() == 0) {
+      fill = withAlpha(QColor(Qt::white), 0.08);
+    } else {
+      const QColor stronger = withAlpha(fill, 1.6);
+      fill = stronger.alpha() > fill.alpha() ? stronger : fill.darker(125);
+    }
+  }
   paintRounded(painter, rect(), radius_, fill, outline_, outlineWidth_);
   const QString shown = shownText(text());
   const QFontMetrics metrics(font_);

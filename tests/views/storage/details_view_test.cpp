@@ -253,3 +253,37 @@ TEST(ItemRow, LongNameStaysOnOneLineCutInTheMiddle) {
   EXPECT_TRUE(shown.contains(QChar(0x2026)));
   EXPECT_FALSE(shown.contains('\n'));
 }
+
+namespace {
+
+std::vector<QString>* capturedMessages = nullptr;
+void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (capturedMessages) capturedMessages->push_back(message);
+}
+
+}  // namespace
+
+// "Open Rings" lies on the opaque accent: pressed, it still looks pressed, and painting it so logs
+// nothing.
+TEST_F(Details, PressedOpenRingsButtonLooksPressedAndLogsNothing) {
+  selection.setSelected(child("Movies"));
+  auto* open = view->selectionCard()->findChild<ui::PillButton*>("openRingsButton");
+  ASSERT_NE(open, nullptr);
+  const QPoint fillOnly(open->height() / 2, open->height() / 2 - 3);  // inside the capsule, left of the text
+  const QColor normal = open->grab().toImage().pixelColor(fillOnly);
+
+  std::vector<QString> messages;
+  capturedMessages = &messages;
+  const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+  QTest::mousePress(open, Qt::LeftButton);
+  const QColor pressed = open->grab().toImage().pixelColor(fillOnly);
+  qInstallMessageHandler(previous);
+  capturedMessages = nullptr;
+  QTest::mouseRelease(open, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));  // let go outside: no click
+
+  EXPECT_TRUE(open->isDown() == false);
+  EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+  EXPECT_NE(pressed, normal);
+  EXPECT_EQ(open->grab().toImage().pixelColor(fillOnly), normal);
+  EXPECT_TRUE(drilled.empty());
+}
