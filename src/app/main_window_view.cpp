@@ -208,9 +208,9 @@ QWidget* MainWindowView::makePage(NavigationSection section) {
       }
       return new SmartCleanDashboardView(smartCleanEngine_.get(), theme, detail_);
     case NavigationSection::treemap: {
-      auto* section = new TreemapSection(storage_, theme, detail_);
-      connect(section, &TreemapSection::chooseFolderRequested, this, &MainWindowView::chooseCustomFolder);
-      return section;
+      auto* storage = new TreemapSection(storage_, theme, detail_);
+      connect(storage, &TreemapSection::chooseFolderRequested, this, &MainWindowView::chooseCustomFolder);
+      return storage;
     }
     case NavigationSection::duplicates:
       return new DuplicateFinderView(duplicateScanner_.get(), theme, detail_);

@@ -197,7 +197,9 @@ TEST(LargeFileSearch, HiddenEntriesPackageContentsAndLinksStayOut) {
   const std::vector<SearchResultItem> results = searchFolder(tree.root(), pool);
   EXPECT_EQ(pathSet(results), (std::set<std::string>{appFile.native(), plain.native()}));
   for (const SearchResultItem& item : results) {
-    if (item.url() == appFile) EXPECT_EQ(item.category(), FileCategory::application);
+    if (item.url() == appFile) {
+      EXPECT_EQ(item.category(), FileCategory::application);
+    }
   }
 }
 

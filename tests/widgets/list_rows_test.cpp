@@ -19,5 +19,5 @@ TEST(ListRows, RemovedRunsOnlyWhenRowsWereLeftOut) {
       {{a, b}, {a, stranger}, std::nullopt},            // a new row
       {{a}, {a, b}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(ui::removedRowRuns(c.before, c.after), c.expected);
+  for (const auto& row : cases) EXPECT_EQ(ui::removedRowRuns(row.before, row.after), row.expected);
 }

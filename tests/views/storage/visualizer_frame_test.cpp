@@ -48,6 +48,7 @@ DropResult dragAndDrop(QWidget* card, std::unique_ptr<QMimeData> mime,
 
 // Says every path is a plain file.
 struct NoFolders : platform::PosixFileManager {
+  using platform::PosixFileManager::fileExists;
   bool fileExists(const platform::Path& path, bool* isDirectory) const override {
     if (isDirectory) *isDirectory = false;
     return platform::PosixFileManager::fileExists(path);
