@@ -1,6 +1,7 @@
 #include "platform/dir_listing.h"
 
 #include "platform/file_manager.h"
+#include "platform/logging.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -90,7 +92,10 @@ int walkThreadCount() {
 OpenFolder openRootFolder(const Path& path, bool* pseudo) {
   if (pseudo) *pseudo = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    qCInfo(lcListing, "cannot open %s: %s", path.c_str(), std::strerror(errno));
+    return {};
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
@@ -106,7 +111,10 @@ OpenFolder openRootFolder(const Path& path, bool* pseudo) {
 
 OpenFolder openSubfolder(int parentFd, dev_t parentDevice, const char* name) {
   const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) {
+    qCInfo(lcListing, "cannot open folder %s: %s", name, std::strerror(errno));
+    return {};
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || (st.st_dev != parentDevice && isOnPseudoFileSystem(fd))) {
     ::close(fd);

@@ -1,6 +1,9 @@
 #include "platform/script_runner.h"
 
+#include "platform/logging.h"
+
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <string_view>
 #include <sys/wait.h>
@@ -28,7 +31,10 @@ bool consume(std::string_view& s, std::string_view word) {
 // Runs argv and waits for it; the child starts with no signal blocked.
 void runAndWait(const char* const argv[]) {
   pid_t pid = ::fork();
-  if (pid < 0) return;
+  if (pid < 0) {
+    qCInfo(lcScripts, "cannot start %s: %s", argv[0], std::strerror(errno));
+    return;
+  }
   if (pid == 0) {
     sigset_t none;
     sigemptyset(&none);
@@ -39,6 +45,8 @@ void runAndWait(const char* const argv[]) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    qCInfo(lcScripts, "%s ended with status %d", argv[0], WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 }  // namespace
@@ -110,7 +118,10 @@ std::string makeShellScript(const std::string& commandLine, bool withAdministrat
 
 bool SystemScriptRunner::run(const std::string& scriptSource) {
   ShellScript script;
-  if (!parseShellScript(scriptSource, &script)) return false;
+  if (!parseShellScript(scriptSource, &script)) {
+    qCInfo(lcScripts, "not a shell script statement");
+    return false;
+  }
   const char* plain[] = {"/bin/sh", "-c", script.commandLine.c_str(), nullptr};
   const char* elevated[] = {"pkexec", "/bin/sh", "-c", script.commandLine.c_str(), nullptr};
   runAndWait(script.withAdministratorPrivileges ? elevated : plain);

@@ -1,5 +1,7 @@
 #include "platform/trash.h"
 
+#include "platform/logging.h"
+
 #include <QDateTime>
 
 #include <cerrno>
@@ -186,7 +188,10 @@ Path freedesktopHomeTrash() {
 
 bool FreedesktopTrash::trashItem(const Path& path) {
   const char* homeVariable = std::getenv("HOME");
-  if (isRefusedRemovalTarget(path, homeVariable ? Path(homeVariable) : Path())) return false;
+  if (isRefusedRemovalTarget(path, homeVariable ? Path(homeVariable) : Path())) {
+    qCInfo(lcTrash, "refused to move %s to the Trash", path.c_str());
+    return false;
+  }
   // The item as the system finds it: its folder resolved through every link, so the Trash chosen is
   // that of the volume which really holds it and the restore path names it.
   const std::optional<Path> resolved = resolvedItemPath(path);
@@ -207,7 +212,9 @@ bool FreedesktopTrash::trashItem(const Path& path) {
       moved = moveIntoTrash(item, trash, relative.empty() ? item.native() : relative);
     }
   }
-  return moved && !lstatOf(item, &st);
+  const bool gone = moved && !lstatOf(item, &st);
+  if (!gone) qCInfo(lcTrash, "could not move %s to the Trash", item.c_str());
+  return gone;
 }
 
 }  // namespace platform
