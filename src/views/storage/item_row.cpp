@@ -105,12 +105,31 @@ ItemRowView::Geometry ItemRowView::geometry(const QRectF& rowRect, const FileIte
   return g;
 }
 
+const ItemRowView::RowTexts& ItemRowView::textsOf(const FileItem& item, int64_t parentSize, qreal nameWidth) const {
+  // Rows come and go as the list scrolls; a long scroll should not keep every row it passed.
+  if (texts_.size() > 512) texts_.clear();
+  auto [it, made] = texts_.try_emplace(&item);
+  RowTexts& texts = it->second;
+  if (made) {
+    texts.details = detailTexts(item, parentSize);
+    const QFontMetricsF metrics(detailFont());
+    for (int i = 0; i < texts.details.size() && i < int(texts.widths.size()); ++i)
+      texts.widths[size_t(i)] = metrics.horizontalAdvance(texts.details[i]);
+  }
+  if (made || texts.nameWidth != nameWidth) {
+    texts.name = ui::elidedLine(item.displayName(), nameFont(), nameWidth);
+    texts.nameWidth = nameWidth;
+  }
+  return texts;
+}
+
+void ItemRowView::forgetTexts() { texts_.clear(); }
+
 namespace {
 
-QRectF badgeRect(const ItemRowView::Geometry& g, const FileItem& item, int64_t parentSize) {
-  const QFontMetricsF metrics(detailFont());
+QRectF badgeRect(const ItemRowView::Geometry& g, const ItemRowView::RowTexts& texts) {
   qreal x = g.detail.left();
-  for (const QString& text : ItemRowView::detailTexts(item, parentSize)) x += metrics.horizontalAdvance(text) + kDetailSpacing;
+  for (qreal width : texts.widths) x += width + kDetailSpacing;
   return {x, g.detail.center().y() - kBadgeSize / 2.0, kBadgeSize, kBadgeSize};
 }
 
@@ -131,11 +150,12 @@ void ItemRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, c
   const QColor categoryColor = file_category::color(item.category());
   const bool selected = selection_ && selection_->selected() && selection_->selected()->id() == item.id();
 
+  const RowTexts& texts = textsOf(item, model->parentSize(), g.name.width());
+
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  const QPainterPath background = ui::roundedRect(g.background, 8);
-  painter->fillPath(background, selected ? withAlpha(colors.accent, 0.2) : withAlpha(Qt::white, 0.03));
-  painter->setClipPath(background);
+  painter->fillPath(ui::roundedRect(g.background, 8), selected ? withAlpha(colors.accent, 0.2) : withAlpha(Qt::white, 0.03));
+  painter->setClipRect(g.background, Qt::IntersectClip);  // everything below lies within the padding
 
   const QString icon = item.isDirectory() ? QStringLiteral("folder.fill") : file_category::iconName(item.category());
   paintSymbol(*painter, QRectF(g.icon.center().x() - kIconSize / 2.0, g.icon.top(), kIconSize, kIconSize), icon,
@@ -143,23 +163,20 @@ void ItemRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, c
 
   painter->setFont(nameFont());
   painter->setPen(Qt::white);
-  painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    ui::elidedLine(item.displayName(), nameFont(), g.name.width()));
+  painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.name);
 
-  const QStringList texts = detailTexts(item, model->parentSize());
   const QColor textColors[] = {secondary, withAlpha(secondary, 0.5), colors.accent, withAlpha(secondary, 0.5)};
-  const QFontMetricsF metrics(detailFont());
   painter->setFont(detailFont());
   qreal x = g.detail.left();
-  for (int i = 0; i < texts.size(); ++i) {
-    const qreal width = metrics.horizontalAdvance(texts[i]);
+  for (size_t i = 0; i < texts.widths.size(); ++i) {
+    const qreal width = texts.widths[i];
     painter->setPen(textColors[i]);
     painter->drawText(QRectF(x, g.detail.top(), width + 1, g.detail.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts[i]);
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.details[int(i)]);
     x += width + kDetailSpacing;
   }
   const ReclaimableStatus status = item.reclaimableStatus();
-  paintSymbol(*painter, badgeRect(g, item, model->parentSize()), reclaimable_status::iconName(status),
+  paintSymbol(*painter, badgeRect(g, texts), reclaimable_status::iconName(status),
               reclaimable_status::badgeColor(status));
 
   if (!g.zoomButton.isNull())
@@ -180,7 +197,7 @@ bool ItemRowView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QS
   if (!model || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
   const FileItem& item = *model->itemAt(index.row());
   const Geometry g = geometry(QRectF(option.rect).adjusted(0, 0, 0, -kRowGap), item);
-  const QRectF badge = badgeRect(g, item, model->parentSize());
+  const QRectF badge = badgeRect(g, textsOf(item, model->parentSize(), g.name.width()));
   if (badge.adjusted(-2, -2, 2, 2).contains(event->pos())) {
     QToolTip::showText(event->globalPos(), reclaimable_status::rawValue(item.reclaimableStatus()), view->viewport(),
                        badge.toAlignedRect());
@@ -206,7 +223,9 @@ ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, I
       onTrash_(std::move(onTrash)) {
   setObjectName("contentsList");
   setModel(model_);
-  setItemDelegate(new ItemRowView(themeManager, selection, this));
+  auto* rows = new ItemRowView(themeManager, selection, this);
+  setItemDelegate(rows);
+  connect(model_, &QAbstractItemModel::modelReset, rows, &ItemRowView::forgetTexts);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);

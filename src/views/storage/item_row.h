@@ -8,7 +8,9 @@
 #include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <array>
 #include <functional>
+#include <unordered_map>
 
 class ThemeManager;
 
@@ -61,14 +63,28 @@ class ItemRowView : public QStyledItemDelegate {
   // The texts of the detail line: size, separator, share, separator.
   static QStringList detailTexts(const FileItem& item, int64_t parentSize);
 
+  // What a row shows in text, worked out when the row is first drawn and kept while the list holds
+  // the same items, so hover, selection and scrolling back draw it without measuring again.
+  struct RowTexts {
+    QString name;  // elided to nameWidth
+    qreal nameWidth = -1;
+    QStringList details;
+    std::array<qreal, 4> widths{};  // of the detail texts
+  };
+  // Forgets the kept texts (the list took new items).
+  void forgetTexts();
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 
  private:
+  const RowTexts& textsOf(const FileItem& item, int64_t parentSize, qreal nameWidth) const;
+
   ThemeManager* themeManager_;
   QPointer<ItemSelection> selection_;
+  mutable std::unordered_map<const FileItem*, RowTexts> texts_;
 };
 
 // The lazily drawn list of item rows: a click selects, the zoom button drills down, the context menu
