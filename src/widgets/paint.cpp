@@ -45,26 +45,24 @@ void boxBlur(std::vector<uint32_t>& pixels, int width, int height, int radius, b
   if (radius <= 0) return;
   const int lines = horizontal ? height : width;
   const int length = horizontal ? width : height;
-  std::vector<uint32_t> line(static_cast<size_t>(length));
+  const size_t step = horizontal ? 1 : size_t(width);  // between neighbours along a line
   const int window = 2 * radius + 1;
+  // sum / window for every sum a channel can reach.
+  std::vector<uint8_t> divided(size_t(255) * window + 1);
+  for (size_t s = 0; s < divided.size(); ++s) divided[s] = uint8_t(s / size_t(window));
+  std::vector<uint32_t> line(static_cast<size_t>(length));
   for (int l = 0; l < lines; ++l) {
-    auto at = [&](int i) -> uint32_t& {
-      return horizontal ? pixels[static_cast<size_t>(l) * width + i] : pixels[static_cast<size_t>(i) * width + l];
-    };
-    for (int i = 0; i < length; ++i) line[static_cast<size_t>(i)] = at(i);
-    int sum[4] = {0, 0, 0, 0};
-    auto add = [&](int i, int sign) {
-      if (i < 0 || i >= length) return;
-      const uint32_t p = line[static_cast<size_t>(i)];
-      for (int c = 0; c < 4; ++c) sum[c] += sign * int((p >> (8 * c)) & 0xff);
-    };
-    for (int i = -radius; i < radius; ++i) add(i, 1);
+    uint32_t* first = pixels.data() + (horizontal ? size_t(l) * width : size_t(l));
+    for (int i = 0; i < length; ++i) line[size_t(i)] = first[size_t(i) * step];
+    int b = 0, g = 0, r = 0, a = 0;
+    const auto add = [&](uint32_t p) { b += p & 0xff, g += (p >> 8) & 0xff, r += (p >> 16) & 0xff, a += p >> 24; };
+    const auto remove = [&](uint32_t p) { b -= p & 0xff, g -= (p >> 8) & 0xff, r -= (p >> 16) & 0xff, a -= p >> 24; };
+    for (int i = 0; i < std::min(radius, length); ++i) add(line[size_t(i)]);
     for (int i = 0; i < length; ++i) {
-      add(i + radius, 1);
-      uint32_t out = 0;
-      for (int c = 0; c < 4; ++c) out |= uint32_t(std::clamp(sum[c] / window, 0, 255)) << (8 * c);
-      at(i) = out;
-      add(i - radius, -1);
+      if (i + radius < length) add(line[size_t(i + radius)]);
+      first[size_t(i) * step] = uint32_t(divided[size_t(b)]) | uint32_t(divided[size_t(g)]) << 8 |
+                                uint32_t(divided[size_t(r)]) << 16 | uint32_t(divided[size_t(a)]) << 24;
+      if (i - radius >= 0) remove(line[size_t(i - radius)]);
     }
   }
 }
