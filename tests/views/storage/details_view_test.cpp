@@ -162,6 +162,19 @@ TEST_F(Details, NewFolderReplacesTheContents) {
   EXPECT_EQ(labelText(view->headerCard(), "folderName"), "Root");
 }
 
+// Rows keep what they measured only while the list holds the same items: after the folder's size
+// changes (a child went to the Trash) the rows read as in a panel made afresh.
+TEST_F(Details, RowsFollowANewFolderSize) {
+  const auto rows = [](TreemapDetailsView& panel) { return panel.contentsList()->viewport()->grab().toImage(); };
+  const QImage before = rows(*view);
+  current->setSize(current->size() / 4);
+  view->setCurrentFolder(current);
+  TreemapDetailsView fresh(&theme, current, &selection, nullptr, nullptr);
+  showSized(fresh, view->size());
+  EXPECT_NE(rows(*view), before);
+  EXPECT_EQ(rows(*view), rows(fresh));
+}
+
 TEST_F(Details, ManyChildrenAreListedLazily) {
   std::vector<Node> many;
   for (int i = 0; i < 10000; ++i) many.push_back(file("f" + std::to_string(i), 10000 - i));
