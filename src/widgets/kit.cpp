@@ -317,7 +317,8 @@ MarkedText parseMarkedText(const QString& marked, const QFont& base, const QFont
         continue;
       }
     }
-    out.text += marked[i];
+    // QTextLayout breaks lines only at the line separator.
+    out.text += marked[i] == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : marked[i];
     ++i;
   }
   return out;

@@ -168,7 +168,7 @@ class SearchField : public QWidget {
 };
 
 // Plain text in which a run between double asterisks is bold and a run between backquotes is code,
-// without the marks. Unclosed marks stay as written.
+// without the marks. Unclosed marks stay as written; a line break becomes a line separator.
 struct MarkedText {
   QString text;
   QList<QTextLayout::FormatRange> formats;  // bold and monospaced runs over `text`

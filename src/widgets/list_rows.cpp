@@ -1,5 +1,7 @@
 #include "widgets/list_rows.h"
 
+#include "widgets/slim_scroll_bar.h"
+
 #include <QAbstractItemView>
 #include <QScrollBar>
 #include <algorithm>
@@ -36,12 +38,8 @@ void setUpRowList(QAbstractItemView* list) {
   list->verticalScrollBar()->setSingleStep(12);
   list->setMouseTracking(true);
   list->viewport()->setAutoFillBackground(false);
-  list->setStyleSheet(QStringLiteral(
-      "QAbstractItemView { background: transparent; }"
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  list->setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; }"));
+  setSlimScrollBar(list->verticalScrollBar());
 }
 
 }  // namespace ui

@@ -32,6 +32,7 @@ TEST(MarkedText, BoldAndCodeRunsLoseTheirMarks) {
       {"**x** and `y` and **z**", "x and y and z", {{0, 1}, {12, 1}}, {{6, 1}}},
       {"open **never closed", "open **never closed", {}, {}},
       {"a `` b ****", "a `` b ****", {}, {}},
+      {"one\n**two**", "one\u2028two", {{4, 3}}, {}},
   };
   for (const MarkedCase& c : cases) {
     const ui::MarkedText parsed = ui::parseMarkedText(QString::fromUtf8(c.marked), base, code);

@@ -1,5 +1,7 @@
 #include "views/search/search_results_list.h"
 
+#include "widgets/list_rows.h"
+
 #include "platform/workspace.h"
 #include "theme/theme_manager.h"
 #include "views/search/search_result_row.h"
@@ -27,21 +29,8 @@ SearchResultsList::SearchResultsList(ThemeManager* themeManager, ItemAction onTr
   setObjectName("searchResultsList");
   setModel(model_);
   setItemDelegate(new SearchResultRow(themeManager, this));
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui::setUpRowList(this);
   setFocusPolicy(Qt::NoFocus);
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  verticalScrollBar()->setSingleStep(12);
-  viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral(
-      "QListView { background: transparent; }"
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
 }
 
 namespace {

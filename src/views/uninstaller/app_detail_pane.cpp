@@ -1,5 +1,7 @@
 #include "views/uninstaller/app_detail_pane.h"
 
+#include "widgets/slim_scroll_bar.h"
+
 #include "platform/path.h"
 #include "platform/workspace.h"
 #include "views/uninstaller/app_row.h"
@@ -165,12 +167,8 @@ void AppDetailPane::build() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral(
-      "QScrollArea { background: transparent; }"
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  ui::setSlimScrollBar(scroll->verticalScrollBar());
   auto* rows = new QWidget(scroll);
   auto* rowStack = new QVBoxLayout(rows);
   rowStack->setContentsMargins(0, 0, 10, 0);

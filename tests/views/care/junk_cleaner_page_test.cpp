@@ -205,8 +205,9 @@ TEST_F(JunkPageTest, TheFoldStateSurvivesAToggleAndARescanUnfoldsEveryCard) {
   click(logs->foldButton());
   EXPECT_FALSE(logs->isExpanded());
   EXPECT_EQ(logs->foldButton()->property("symbolName").toString(), "chevron.down");
-  ASSERT_TRUE(waitUntil([&] { return !logs->rows()->isAnimating(); }, std::chrono::milliseconds(1000)));
-  EXPECT_EQ(logs->rows()->height(), 0);
+  // The fold animates; its last height reaches the widget with the next layout pass.
+  ASSERT_TRUE(waitUntil([&] { return !logs->rows()->isAnimating() && logs->rows()->height() == 0; },
+                        std::chrono::milliseconds(2000)));
   EXPECT_TRUE(logs->groupCheckBox()->isVisible());
 
   const JunkGroup* group = home.group(JunkType::logs);
