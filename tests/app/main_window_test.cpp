@@ -380,7 +380,11 @@ TEST(MainWindow, ClosingWhileAScanRunsIsClean) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     gate->release();
   });
+  const QPointer<DiskScanner> scanner = view->diskScanner();
   view.reset();
   releaser.join();
+  EXPECT_TRUE(scanner.isNull()) << "the scanner went with the window after joining its workers";
   testing_support::spin(std::chrono::milliseconds(20));  // posts of the finished run find no scanner
+  EXPECT_TRUE(std::filesystem::exists(home.path("slow/a.bin")));
+  EXPECT_TRUE(std::filesystem::exists(home.path("many/f19")));
 }

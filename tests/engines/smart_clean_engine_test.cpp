@@ -313,8 +313,9 @@ TEST_F(SmartCleanEngineTest, ASecondCleanWhileCleaningIsIgnoredAndDestructionDur
   engine_->cleanAll();
   EXPECT_EQ(cleaningChanges, 1);
   EXPECT_EQ(engine_->statusMessage(), "Safely purging selected caches and residues to macOS Trash...");
+  EXPECT_TRUE(junk_->isCleaning());  // the engine holds the junk scanner's clean
   engine_.reset();  // the clean's junk step waits on the main thread; destruction must not hang
-  SUCCEED();
+  EXPECT_FALSE(junk_->isCleaning()) << "the engine gave the junk scanner's clean back";
 }
 
 TEST_F(SmartCleanEngineTest, DestructionWhileTheJunkCleanWaitsOnTheMainThreadReturns) {
@@ -323,5 +324,5 @@ TEST_F(SmartCleanEngineTest, DestructionWhileTheJunkCleanWaitsOnTheMainThreadRet
   // thread; the destructor must serve that call before it joins the worker.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   engine_.reset();
-  SUCCEED();
+  EXPECT_FALSE(junk_->isCleaning()) << "the engine gave the junk scanner's clean back";
 }
