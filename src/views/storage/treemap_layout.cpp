@@ -15,24 +15,56 @@ double sumOfSizes(const std::vector<SizedItem>& items) {
   return static_cast<double>(total);
 }
 
+namespace {
+
+void orderLargestFirst(std::vector<SizedItem>& items) {
+  const auto larger = [](const SizedItem& a, const SizedItem& b) { return a.size > b.size; };
+  // Scanned children are stored largest first already.
+  if (!std::is_sorted(items.begin(), items.end(), larger)) std::stable_sort(items.begin(), items.end(), larger);
+}
+
+}  // namespace
+
 std::vector<SizedItem> positiveLargestFirst(const FileItemList& items) {
   std::vector<SizedItem> kept;
   kept.reserve(items.size());
   for (const FileItemPtr& item : items)
     if (const int64_t size = item->size(); size > 0) kept.push_back({size, &item});
-  const auto larger = [](const SizedItem& a, const SizedItem& b) { return a.size > b.size; };
-  // Scanned children are stored largest first already.
-  if (!std::is_sorted(kept.begin(), kept.end(), larger)) std::stable_sort(kept.begin(), kept.end(), larger);
+  orderLargestFirst(kept);
   return kept;
 }
 
 TreemapInput::TreemapInput(SharedItems items) : items_(std::move(items)) {
-  if (!items_) return;
-  const std::vector<SizedItem> kept = positiveLargestFirst(*items_);
-  const double total = sumOfSizes(kept);
+  if (items_) setEntries(positiveLargestFirst(*items_));
+}
+
+TreemapInput TreemapInput::copyOf(const FileItemList& items) {
+  // Each item is read once, for its size and its pointer together.
+  auto kept = std::make_shared<FileItemList>();
+  kept->reserve(items.size());
+  std::vector<int64_t> sizes;
+  sizes.reserve(items.size());
+  for (const FileItemPtr& item : items)
+    if (const int64_t size = item->size(); size > 0) {
+      kept->push_back(item);
+      sizes.push_back(size);
+    }
+  std::vector<SizedItem> sized;
+  sized.reserve(sizes.size());
+  for (size_t i = 0; i < sizes.size(); ++i) sized.push_back({sizes[i], &(*kept)[i]});
+  orderLargestFirst(sized);
+  TreemapInput input;
+  input.items_ = std::move(kept);
+  input.setEntries(sized);
+  return input;
+}
+
+void TreemapInput::setEntries(const std::vector<SizedItem>& largestFirst) {
+  const double total = sumOfSizes(largestFirst);
   if (!(total > 0)) return;
-  entries_.reserve(kept.size());
-  for (const SizedItem& item : kept) entries_.push_back({item.item, static_cast<double>(item.size) / total});
+  entries_.reserve(largestFirst.size());
+  for (const SizedItem& item : largestFirst)
+    entries_.push_back({item.item, static_cast<double>(item.size) / total});
 }
 
 namespace {
@@ -105,7 +137,7 @@ class Squarifier {
 
 std::vector<TreemapNode> TreemapLayout::computeLayout(const FileItemList& items, const QRectF& rect) {
   if (items.empty()) return {};
-  return computeLayout(TreemapInput(shareItems(items)), rect);
+  return computeLayout(TreemapInput::copyOf(items), rect);
 }
 
 std::vector<TreemapNode> TreemapLayout::computeLayout(const TreemapInput& input, const QRectF& rect) {

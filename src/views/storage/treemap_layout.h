@@ -17,6 +17,8 @@ struct TreemapNode {
   double percentage;  // share of the laid-out total, 0...1
 };
 
+struct SizedItem;
+
 // The part of a treemap layout that does not depend on the rectangle: the items of positive size,
 // largest first (stable), each with its share of their total. Made once per list of items; a
 // layout of it at any size is then linear in the number of items and touches no item. The nodes
@@ -38,6 +40,10 @@ class TreemapInput {
 
  private:
   friend class TreemapLayout;
+  // For a list that may go before the nodes: the items of positive size are copied.
+  static TreemapInput copyOf(const FileItemList& items);
+  void setEntries(const std::vector<SizedItem>& largestFirst);
+
   SharedItems items_;
   std::vector<Entry> entries_;
 };
