@@ -63,8 +63,7 @@ void TreemapInput::setEntries(const std::vector<SizedItem>& largestFirst) {
   const double total = sumOfSizes(largestFirst);
   if (!(total > 0)) return;
   entries_.reserve(largestFirst.size());
-  for (const SizedItem& item : largestFirst)
-    entries_.push_back({item.item, static_cast<double>(item.size) / total});
+  for (const SizedItem& item : largestFirst) entries_.push_back({item.item, static_cast<double>(item.size) / total});
 }
 
 namespace {
