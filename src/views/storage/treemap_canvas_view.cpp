@@ -50,12 +50,15 @@ const std::vector<TreemapNode>& TreemapCanvasView::nodes() const {
   if (!layoutValid_) {
     const QSize size = cardSize();
     nodes_ = TreemapLayout::computeLayout(input_, QRectF(0, 0, size.width(), size.height()));
-    frames_.clear();
+    // Only a node more than 2 points across both ways has a cell with an area; a big folder has
+    // tens of thousands of the others.
+    frames_.assign(nodes_.size(), QRectF());
     drawn_.clear();
-    frames_.reserve(nodes_.size());
     for (size_t i = 0; i < nodes_.size(); ++i) {
-      frames_.push_back(treemapCellFrame(nodes_[i].rect));
-      if (frames_.back().width() > 0 && frames_.back().height() > 0) drawn_.push_back(int(i));
+      const QRectF& rect = nodes_[i].rect;
+      if (!(rect.width() > 2 && rect.height() > 2)) continue;
+      frames_[i] = treemapCellFrame(rect);
+      drawn_.push_back(int(i));
     }
     layoutValid_ = true;
   }

@@ -46,13 +46,24 @@ void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QR
   paintLabel(painter, node, frame);
 }
 
+namespace {
+
+// A cell thinner than a point: its rounded corners are less than half a point, so it is drawn as a
+// rectangle, which is far cheaper for the painter when a big folder yields thousands of them.
+bool isSliver(const QRectF& frame) { return frame.width() < 1 || frame.height() < 1; }
+
+}  // namespace
+
 void TreemapNodeCell::paintFill(QPainter& painter, const TreemapNode& node, const QRectF& frame, bool isHovered) {
   if (frame.width() <= 0 || frame.height() <= 0) return;
   const QColor color = file_category::color(node.item->category());
   QLinearGradient gradient(frame.topLeft(), frame.bottomRight());
   gradient.setColorAt(0, withAlpha(color, isHovered ? 0.85 : 0.65));
   gradient.setColorAt(1, withAlpha(color, isHovered ? 0.70 : 0.45));
-  painter.fillPath(ui::roundedRect(frame, 6), gradient);
+  if (isSliver(frame))
+    painter.fillRect(frame, gradient);
+  else
+    painter.fillPath(ui::roundedRect(frame, 6), gradient);
 }
 
 QPen TreemapNodeCell::outlinePen(bool isSelected, bool isHovered, const QColor& accent) {
@@ -68,6 +79,24 @@ QPen TreemapNodeCell::outlinePen(bool isSelected, bool isHovered, const QColor& 
 
 void TreemapNodeCell::paintOutline(QPainter& painter, const QRectF& frame, const QPen& pen) {
   if (frame.width() <= 0 || frame.height() <= 0) return;
+  if (isSliver(frame)) {
+    // Across so thin a cell the stroke's inner edge passes its outer one: what is left, as the
+    // painter draws it, is a strip as wide as the cell (at most the pen) half a pen out on each
+    // long side, reaching half a pen beyond both ends.
+    const qreal half = pen.widthF() / 2;
+    if (frame.width() < frame.height()) {
+      const qreal strip = std::min(frame.width(), 2 * half);
+      const qreal top = frame.top() - half, length = frame.height() + 2 * half;
+      painter.fillRect(QRectF(frame.left() - half, top, strip, length), pen.brush());
+      painter.fillRect(QRectF(frame.right() + half - strip, top, strip, length), pen.brush());
+    } else {
+      const qreal strip = std::min(frame.height(), 2 * half);
+      const qreal left = frame.left() - half, length = frame.width() + 2 * half;
+      painter.fillRect(QRectF(left, frame.top() - half, length, strip), pen.brush());
+      painter.fillRect(QRectF(left, frame.bottom() + half - strip, length, strip), pen.brush());
+    }
+    return;
+  }
   painter.strokePath(ui::roundedRect(frame, 6), pen);
 }
 
