@@ -264,3 +264,22 @@ TEST_F(TrashAction, AFailedMoveChangesNothing) {
   EXPECT_EQ(root->size(), 650);
   EXPECT_EQ(root->fileCount(), 4);
 }
+
+TEST(StorageFrame, AtTheSmallestWindowTheFilterHeaderTextsShowWhole) {
+  FixtureTree home;
+  home.fileOfSize("a/x.bin", 10);
+  StorageWindow w(home, true);
+  ASSERT_TRUE(w.waitForTree());
+  w.view.resize(1040, 680);
+  for (StorageVisualizerMode mode : storage_visualizer_mode::allCases()) {
+    SCOPED_TRACE(storage_visualizer_mode::rawValue(mode).toStdString());
+    w.view.setVisualizerMode(mode);
+    QApplication::processEvents();
+    for (const char* name : {"thresholdTitle", "dropHint"}) {
+      auto* text = w.section()->visualizer()->findChild<QWidget*>(name);
+      ASSERT_NE(text, nullptr) << name;
+      EXPECT_GE(text->width(), text->sizeHint().width()) << name;
+      EXPECT_TRUE(text->parentWidget()->rect().contains(text->geometry())) << name;
+    }
+  }
+}
