@@ -203,8 +203,8 @@ void ColorRingsCanvasView::paintPlainSectors(QPainter& painter) const {
   // translucent gradients and outlines are slow to draw shape by shape. The sectors of one ring
   // share their opacities, so their flat fills go onto a layer whose opacity the ring's gradient
   // then sets in one pass; every outline has the same pen, so the outlines go onto a layer as
-  // opaque strokes that is drawn at the pen's opacity. Sectors do not overlap, so the order of the
-  // passes shows nowhere.
+  // opaque strokes that is drawn at the pen's opacity. Sectors do not overlap, so drawing every fill
+  // before every outline changes nothing but the rounding where the thinnest sectors crowd.
   if (ringRadius() <= 0) return;
   const auto& list = sectors();
   const auto& shapes = pieces();
