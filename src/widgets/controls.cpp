@@ -256,25 +256,6 @@ void clearLayout(QLayout* layout) {
 
 namespace ui {
 
-void buildStandInPage(QWidget* page, const QString& title) {
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(6);
-  column->addStretch(1);
-  auto* heading = label(title, font(20, QFont::Bold), Qt::white, page);
-  heading->setObjectName("pageTitle");
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  auto* note = label(QStringLiteral("This page is not built yet."), font(13), secondaryTextColor(), page);
-  note->setAlignment(Qt::AlignCenter);
-  column->addWidget(note);
-  column->addStretch(1);
-}
-
-}  // namespace ui
-
-namespace ui {
-
 namespace {
 class BorderHandle : public QSplitterHandle {
  public:

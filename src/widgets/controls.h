@@ -120,8 +120,6 @@ void clearLayout(QLayout* layout);
 }  // namespace ui
 
 namespace ui {
-// Fills a section page that is not built yet: its title and a line saying so.
-void buildStandInPage(QWidget* page, const QString& title);
 
 // A splitter whose 1-point divider is drawn in the theme's border colour (no style sheet, so the
 // palettes of the panes stay their own).
@@ -137,4 +135,3 @@ class ThemedSplitter : public QSplitter {
   ThemeManager* themeManager_;
 };
 }  // namespace ui
-
