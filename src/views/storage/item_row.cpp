@@ -13,6 +13,7 @@
 #include "widgets/texts.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -45,6 +46,11 @@ void ItemRowModel::setSharedItems(SharedItems items, int64_t parentSize) {
 
 int ItemRowModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(items_->size());
+}
+
+QModelIndex ItemRowModel::index(int row, int column, const QModelIndex& parent) const {
+  const bool valid = !parent.isValid() && column == 0 && row >= 0 && size_t(row) < items_->size();
+  return valid ? createIndex(row, 0) : QModelIndex();
 }
 
 QVariant ItemRowModel::data(const QModelIndex& index, int role) const {
@@ -216,7 +222,7 @@ bool ItemRowView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QS
 
 ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, ItemAction onSelect,
                          ItemAction onDrillDown, ItemAction onTrash, QWidget* parent)
-    : QListView(parent),
+    : QTableView(parent),
       model_(new ItemRowModel(this)),
       onSelect_(std::move(onSelect)),
       onDrillDown_(std::move(onDrillDown)),
@@ -226,7 +232,16 @@ ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, I
   auto* rows = new ItemRowView(themeManager, selection, this);
   setItemDelegate(rows);
   connect(model_, &QAbstractItemModel::modelReset, rows, &ItemRowView::forgetTexts);
-  setUniformItemSizes(true);
+  // One column as wide as the list, rows of one fixed height, no headers, grid or corner.
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(ItemRowView::rowHeight());
+  setShowGrid(false);
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setFocusPolicy(Qt::NoFocus);
@@ -237,7 +252,7 @@ ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, I
   verticalScrollBar()->setSingleStep(12);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral(
-      "QListView { background: transparent; }"
+      "QTableView { background: transparent; }"
       "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
       "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"

@@ -5,7 +5,7 @@
 #include "views/storage/shared_items.h"
 
 #include <QAbstractListModel>
-#include <QListView>
+#include <QTableView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <array>
@@ -33,6 +33,8 @@ class ItemRowModel : public QAbstractListModel {
   int64_t parentSize() const { return parentSize_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The list asks for every row's index whenever it lays out: answered without further calls.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
  private:
@@ -88,8 +90,9 @@ class ItemRowView : public QStyledItemDelegate {
 };
 
 // The lazily drawn list of item rows: a click selects, the zoom button drills down, the context menu
-// offers the item's actions.
-class ItemRowList : public QListView {
+// offers the item's actions. A one-column table whose rows are all one height, so a folder of any
+// number of children is laid out without visiting each row.
+class ItemRowList : public QTableView {
   Q_OBJECT
  public:
   using ItemAction = std::function<void(const FileItemPtr&)>;
