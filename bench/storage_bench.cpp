@@ -184,7 +184,7 @@ void runSection(ThemeManager& theme, const FileItemPtr& big) {
     spinFor(300);  // the new visualiser's fade-in
     double fastest = 1e300, slowest = 0;
     bool drilled = true;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
       state.setViewedItem(top);
       settle();
       QWidget* visualizer = section.visualizer();
@@ -206,7 +206,7 @@ void runSection(ThemeManager& theme, const FileItemPtr& big) {
     if (!drilled) std::printf("section_%s_drilldown=failed\n", name);
 
     double resize = 1e300;
-    for (int run = 0; run < 4; ++run)
+    for (int run = 0; run < 6; ++run)
       resize = std::min(resize, millis([&] {
                           section.resize(run % 2 == 0 ? small : large);
                           settle();
