@@ -1,6 +1,7 @@
 #include "platform/random_uuid.h"
 
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <cstdint>
 
 namespace platform {
@@ -20,13 +21,13 @@ class UuidSource {
   QUuid next() {
     const uint64_t hi = step();
     const uint64_t lo = step();
-    const uint32_t d1 = static_cast<uint32_t>(hi >> 32);
-    const uint16_t d2 = static_cast<uint16_t>(hi >> 16);
-    const uint16_t d3 = static_cast<uint16_t>((hi & 0x0fff) | 0x4000);  // version 4
-    uchar b[8];
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<uchar>(lo >> (56 - 8 * i));
-    b[0] = static_cast<uchar>((b[0] & 0x3f) | 0x80);  // RFC 4122 variant
-    return QUuid(d1, d2, d3, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]);
+    QUuid id;
+    id.data1 = static_cast<uint32_t>(hi >> 32);
+    id.data2 = static_cast<uint16_t>(hi >> 16);
+    id.data3 = static_cast<uint16_t>((hi & 0x0fff) | 0x4000);  // version 4
+    // The eight last bytes, most significant first, the top two bits being the RFC 4122 variant.
+    qToBigEndian((lo & 0x3fffffffffffffffull) | 0x8000000000000000ull, id.data4);
+    return id;
   }
 
  private:
