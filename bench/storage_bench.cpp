@@ -231,19 +231,33 @@ int runTimes(size_t count) {
     return fastest;
   };
   {
-    // The results are let go after the timing: freeing them is not the layout's work.
-    std::vector<std::vector<TreemapNode>> results;
-    results.reserve(6);
-    std::printf("treemap_layout_ms=%.2f\n", best([&] {
-                  results.push_back(TreemapLayout::computeLayout(items, QRectF(0, 0, 1000, 700)));
-                }));
+    // Each layout's result is let go after its timing, so the next one writes into memory already
+    // mapped, as the canvas's layouts at each new size do; freeing is not the layout's work. The
+    // *_fresh_memory lines keep every result, so each layout also pays for mapping new pages.
+    const QRectF rect(0, 0, 1000, 700), other(0, 0, 1010, 690);
+    auto layouts = [&](const std::function<std::vector<TreemapNode>(const QRectF&)>& layout) {
+      double reused = 1e300, fresh = 1e300;
+      for (int i = 0; i < 3; ++i) {
+        std::vector<TreemapNode> result;
+        reused = std::min(reused, millis([&] { result = layout(rect); }));
+      }
+      std::vector<std::vector<TreemapNode>> kept;
+      kept.reserve(3);
+      for (int i = 0; i < 3; ++i) fresh = std::min(fresh, millis([&] { kept.push_back(layout(other)); }));
+      return std::pair(reused, fresh);
+    };
+    const auto [plain, plainFresh] =
+        layouts([&](const QRectF& r) { return TreemapLayout::computeLayout(items, r); });
+    std::printf("treemap_layout_ms=%.2f\n", plain);
+    std::printf("treemap_layout_fresh_memory_ms=%.2f\n", plainFresh);
     // The canvas: the order and shares once per folder, then a layout per size.
     std::optional<TreemapInput> input;
     const SharedItems shared = shareItems(items);
     std::printf("treemap_prepare_ms=%.2f\n", best([&] { input.emplace(shared); }));
-    std::printf("treemap_relayout_ms=%.2f\n", best([&] {
-                  results.push_back(TreemapLayout::computeLayout(*input, QRectF(0, 0, 1010, 690)));
-                }));
+    const auto [prepared, preparedFresh] =
+        layouts([&](const QRectF& r) { return TreemapLayout::computeLayout(*input, r); });
+    std::printf("treemap_relayout_ms=%.2f\n", prepared);
+    std::printf("treemap_relayout_fresh_memory_ms=%.2f\n", preparedFresh);
   }
   std::vector<SunburstSector> sectors;
   std::printf("rings_sectors_ms=%.2f\n", best([&] { sectors = computeSunburstSectors(items, folder->size()); }));

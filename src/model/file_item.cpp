@@ -108,12 +108,12 @@ FileItem::FileItem(platform::Path url, std::string name, bool isDirectory, int64
 
 FileItem::FileItem(Compact, SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
                    int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent)
-    : id_(freshId()),
+    : size_(size),
+      fileCount_(fileCount),
+      id_(freshId()),
       base_(std::move(base)),
       name_(std::move(name)),
       parent_(parent),
-      size_(size),
-      fileCount_(fileCount),
       category_(category),
       isDirectory_(isDirectory),
       baseIsUrl_(baseIsUrl) {}

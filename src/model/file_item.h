@@ -78,13 +78,15 @@ class FileItem {
   static FileItemPtr makeCompact(SharedPath base, bool baseIsUrl, std::string name, bool isDirectory, int64_t size,
                                  int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent);
 
+  // The size first: next to the shared count, so a walk that reads sizes and copies pointers
+  // touches one cache line per node.
+  int64_t size_;
+  int64_t fileCount_;
   QUuid id_;
   SharedPath base_;  // the url itself (baseIsUrl_) or the folder that lists the node
   std::string name_;
   std::optional<FileItemList> children_;
   std::weak_ptr<FileItem> parent_;
-  int64_t size_;
-  int64_t fileCount_;
   FileCategory category_;
   bool isDirectory_;
   bool baseIsUrl_;

@@ -25,11 +25,27 @@ void orderLargestFirst(std::vector<SizedItem>& items) {
 
 }  // namespace
 
+namespace {
+
+// Items of a list lie scattered in memory, each read a cache miss: asking for the item some
+// places ahead lets the misses overlap (for writing, as its shared count sits next to its size).
+// The prefetch stays in the loops themselves: a helper holding only it counts as free of effects
+// and its calls are dropped.
+constexpr size_t kPrefetchAhead = 16;
+
+inline const FileItem* itemAhead(const FileItemList& items, size_t index) {
+  return index + kPrefetchAhead < items.size() ? items[index + kPrefetchAhead].get() : nullptr;
+}
+
+}  // namespace
+
 std::vector<SizedItem> positiveLargestFirst(const FileItemList& items) {
   std::vector<SizedItem> kept;
   kept.reserve(items.size());
-  for (const FileItemPtr& item : items)
-    if (const int64_t size = item->size(); size > 0) kept.push_back({size, &item});
+  for (size_t i = 0; i < items.size(); ++i) {
+    __builtin_prefetch(itemAhead(items, i), 1);
+    if (const int64_t size = items[i]->size(); size > 0) kept.push_back({size, &items[i]});
+  }
   orderLargestFirst(kept);
   return kept;
 }
@@ -41,17 +57,16 @@ TreemapInput::TreemapInput(SharedItems items) : items_(std::move(items)) {
 TreemapInput TreemapInput::copyOf(const FileItemList& items) {
   // Each item is read once, for its size and its pointer together.
   auto kept = std::make_shared<FileItemList>();
-  kept->reserve(items.size());
-  std::vector<int64_t> sizes;
-  sizes.reserve(items.size());
-  for (const FileItemPtr& item : items)
-    if (const int64_t size = item->size(); size > 0) {
-      kept->push_back(item);
-      sizes.push_back(size);
-    }
+  kept->reserve(items.size());  // no reallocation: the pointers into it stay valid
   std::vector<SizedItem> sized;
-  sized.reserve(sizes.size());
-  for (size_t i = 0; i < sizes.size(); ++i) sized.push_back({sizes[i], &(*kept)[i]});
+  sized.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    __builtin_prefetch(itemAhead(items, i), 1);
+    if (const int64_t size = items[i]->size(); size > 0) {
+      kept->push_back(items[i]);
+      sized.push_back({size, &kept->back()});
+    }
+  }
   orderLargestFirst(sized);
   TreemapInput input;
   input.items_ = std::move(kept);
