@@ -21,3 +21,69 @@ TEST(ListRows, RemovedRunsOnlyWhenRowsWereLeftOut) {
   };
   for (const auto& row : cases) EXPECT_EQ(ui::removedRowRuns(row.before, row.after), row.expected);
 }
+
+namespace {
+enum class Part { none, check, reveal };
+}  // namespace
+
+TEST(ListRows, ReleaseClicksOnlyThePartPressedOfTheRowPressed) {
+  constexpr Qt::MouseButton left = Qt::LeftButton, right = Qt::RightButton;
+  struct Step {
+    bool press;
+    Qt::MouseButton button;
+    Part part;
+    int row;
+    Part clicked = Part::none;  // what a release answers
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"same part, same row", {{true, left, Part::check, 1}, {false, left, Part::check, 1, Part::check}}},
+      {"other part", {{true, left, Part::check, 1}, {false, left, Part::reveal, 1}}},
+      {"other row", {{true, left, Part::reveal, 1}, {false, left, Part::reveal, 2}}},
+      {"moved off", {{true, left, Part::reveal, 1}, {false, left, Part::none, 1}}},
+      {"pressed on nothing", {{true, left, Part::none, 1}, {false, left, Part::none, 1}}},
+      {"released without a press", {{false, left, Part::check, 1}}},
+      {"other button", {{true, right, Part::check, 1}, {false, right, Part::check, 1}}},
+      {"another button pressed meanwhile",
+       {{true, left, Part::check, 1}, {true, right, Part::check, 1}, {false, left, Part::check, 1}}},
+      {"another button released meanwhile",
+       {{true, left, Part::check, 1}, {false, right, Part::check, 1}, {false, left, Part::check, 1}}},
+      {"one click a release",
+       {{true, left, Part::check, 1}, {false, left, Part::check, 1, Part::check}, {false, left, Part::check, 1}}},
+      {"a double click's press starts anew",
+       {{true, left, Part::check, 1}, {true, left, Part::reveal, 2}, {false, left, Part::reveal, 2, Part::reveal}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::RowPress<Part> press;
+    for (const Step& step : c.steps) {
+      if (step.press)
+        press.press(step.button, step.part, step.row);
+      else
+        EXPECT_EQ(press.release(step.button, step.part, step.row), step.clicked);
+    }
+  }
+}
+
+TEST(ListRows, PressTellsWhatIsHeldDown) {
+  ui::RowPress<Part> press;
+  press.press(Qt::LeftButton, Part::reveal, 3);
+  EXPECT_TRUE(press.isHeld());
+  EXPECT_EQ(press.row(), 3);
+  EXPECT_TRUE(press.isOver(Part::reveal, 3));
+  EXPECT_FALSE(press.isOver(Part::reveal, 2));
+  EXPECT_FALSE(press.isOver(Part::check, 3));
+  press.release(Qt::LeftButton, Part::none, -1);
+  EXPECT_FALSE(press.isHeld());
+  EXPECT_EQ(press.row(), -1);
+  EXPECT_FALSE(press.isOver(Part::reveal, 3));
+
+  press.press(Qt::LeftButton, Part::none, 4);  // the gap between rows holds nothing
+  EXPECT_FALSE(press.isHeld());
+  EXPECT_EQ(press.row(), -1);
+  EXPECT_FALSE(press.isOver(Part::none, 4));
+  press.press(Qt::RightButton, Part::check, 4);
+  EXPECT_FALSE(press.isHeld());
+}

@@ -303,10 +303,10 @@ DuplicateGroupList::Part DuplicateGroupList::partAt(const QPoint& position, int*
 }
 
 void DuplicateGroupList::mousePressEvent(QMouseEvent* event) {
-  pressedPart_ = Part::none;
-  if (event->button() != Qt::LeftButton) return;
-  pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
-  const DuplicateFileItem* file = pressedPart_ == Part::none ? nullptr : model_->fileAt(pressedRow_);
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.press(event->button(), part, row);
+  const DuplicateFileItem* file = press_.isHeld() ? model_->fileAt(press_.row()) : nullptr;
   pressedId_ = file ? file->id() : QUuid();
 }
 
@@ -315,14 +315,13 @@ void DuplicateGroupList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressE
 void DuplicateGroupList::mouseMoveEvent(QMouseEvent*) {}
 
 void DuplicateGroupList::mouseReleaseEvent(QMouseEvent* event) {
-  const Part pressed = pressedPart_;
-  pressedPart_ = Part::none;
-  if (event->button() != Qt::LeftButton || pressed == Part::none) return;
   int row = -1;
-  if (partAt(event->position().toPoint(), &row) != pressed || row != pressedRow_) return;
+  const Part over = partAt(event->position().toPoint(), &row);
+  const Part part = press_.release(event->button(), over, row);
+  if (part == Part::none) return;
   const DuplicateFileItem* file = model_->fileAt(row);
   if (!file || file->id() != pressedId_) return;
-  if (pressed == Part::reveal) {
+  if (part == Part::reveal) {
     platform::workspace().revealInFileManager(file->url());
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/duplicate_records.h"
+#include "widgets/list_rows.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -110,7 +111,6 @@ class DuplicateGroupList : public QListView {
 
   DuplicateRowModel* model_;
   ToggleFile onToggleFile_;
-  Part pressedPart_ = Part::none;
-  int pressedRow_ = -1;
+  ui::RowPress<Part> press_;
   QUuid pressedId_;
 };

@@ -72,9 +72,9 @@ SearchResultsList::Part SearchResultsList::partAt(const QPoint& position, int* r
 }
 
 void SearchResultsList::mousePressEvent(QMouseEvent* event) {
-  pressedPart_ = Part::none;
-  if (event->button() != Qt::LeftButton) return;
-  pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.press(event->button(), part, row);
 }
 
 void SearchResultsList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -82,12 +82,10 @@ void SearchResultsList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEv
 void SearchResultsList::mouseMoveEvent(QMouseEvent*) {}
 
 void SearchResultsList::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || pressedPart_ == Part::none) return;
   int row = -1;
-  const Part part = partAt(event->position().toPoint(), &row);
-  const Part pressed = pressedPart_;
-  pressedPart_ = Part::none;
-  if (part != pressed || row != pressedRow_) return;
+  const Part over = partAt(event->position().toPoint(), &row);
+  const Part part = press_.release(event->button(), over, row);
+  if (part == Part::none) return;
   if (part == Part::showAll) {
     if (onShowAll_) onShowAll_();
     return;

@@ -2,6 +2,7 @@
 
 #include "model/search_result_item.h"
 #include "views/search/search_filter.h"
+#include "widgets/list_rows.h"
 
 #include <QListView>
 #include <QWidget>
@@ -44,8 +45,7 @@ class SearchResultsList : public QListView {
   SearchResultsModel* model_;
   ItemAction onTrash_;
   std::function<void()> onShowAll_;
-  Part pressedPart_ = Part::none;
-  int pressedRow_ = -1;
+  ui::RowPress<Part> press_;
 };
 
 // The lower part of the search page: the progress state, the empty state, or the summary strip

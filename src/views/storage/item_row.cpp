@@ -276,9 +276,9 @@ ItemRowList::Part ItemRowList::partAt(const QPoint& position, int* row) const {
 }
 
 void ItemRowList::mousePressEvent(QMouseEvent* event) {
-  pressedPart_ = Part::none;
-  if (event->button() != Qt::LeftButton) return;
-  pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.press(event->button(), part, row);
 }
 
 void ItemRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -286,12 +286,10 @@ void ItemRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(ev
 void ItemRowList::mouseMoveEvent(QMouseEvent*) {}
 
 void ItemRowList::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || pressedPart_ == Part::none) return;
   int row = -1;
-  const Part part = partAt(event->position().toPoint(), &row);
-  const Part pressed = pressedPart_;
-  pressedPart_ = Part::none;
-  if (part != pressed || row != pressedRow_) return;
+  const Part over = partAt(event->position().toPoint(), &row);
+  const Part part = press_.release(event->button(), over, row);
+  if (part == Part::none) return;
   const FileItemPtr item = model_->itemAt(row);
   if (part == Part::zoom) {
     if (onDrillDown_) onDrillDown_(item);

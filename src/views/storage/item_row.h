@@ -3,6 +3,7 @@
 #include "model/file_item.h"
 #include "model/item_selection.h"
 #include "views/storage/shared_items.h"
+#include "widgets/list_rows.h"
 
 #include <QAbstractListModel>
 #include <QTableView>
@@ -118,6 +119,5 @@ class ItemRowList : public QTableView {
   ItemAction onSelect_;
   ItemAction onDrillDown_;
   ItemAction onTrash_;
-  int pressedRow_ = -1;
-  Part pressedPart_ = Part::none;
+  ui::RowPress<Part> press_;
 };

@@ -149,39 +149,42 @@ QRect ResidueList::buttonRect(int row) const {
   return ResidueRowView::geometry(visualRect(model_->index(row)), model_->itemAt(row)).button.toAlignedRect();
 }
 
-int ResidueList::buttonRowAt(const QPoint& position) const {
+ResidueList::Part ResidueList::partAt(const QPoint& position, int* row) const {
   const QModelIndex index = indexAt(position);
-  if (!index.isValid() || index.row() >= model_->rowCount()) return -1;
-  return ResidueRowView::geometry(visualRect(index), model_->itemAt(index.row())).button.contains(position) ? index.row()
-                                                                                                            : -1;
+  const bool onButton =
+      index.isValid() && index.row() < model_->rowCount() &&
+      ResidueRowView::geometry(visualRect(index), model_->itemAt(index.row())).button.contains(position);
+  *row = onButton ? index.row() : -1;
+  return onButton ? Part::button : Part::none;
 }
 
 void ResidueList::mousePressEvent(QMouseEvent* event) {
-  pressedRow_ = event->button() == Qt::LeftButton ? buttonRowAt(event->position().toPoint()) : -1;
-  pressedId_ = pressedRow_ >= 0 ? model_->itemAt(pressedRow_).id() : QUuid();
-  view_->setPressedRow(pressedRow_);
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.press(event->button(), part, row);
+  pressedId_ = press_.isHeld() ? model_->itemAt(press_.row()).id() : QUuid();
+  view_->setPressedRow(press_.row());
   viewport()->update();
 }
 
 void ResidueList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
 
 void ResidueList::mouseMoveEvent(QMouseEvent* event) {
-  if (pressedRow_ < 0) return;
-  const bool inside = buttonRowAt(event->position().toPoint()) == pressedRow_;
-  view_->setPressedRow(inside ? pressedRow_ : -1);
+  if (!press_.isHeld()) return;
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  view_->setPressedRow(press_.isOver(part, row) ? row : -1);
   viewport()->update();
 }
 
 void ResidueList::mouseReleaseEvent(QMouseEvent* event) {
-  const int pressed = pressedRow_;
-  const QUuid pressedId = pressedId_;
-  pressedRow_ = -1;
+  int row = -1;
+  const Part over = partAt(event->position().toPoint(), &row);
+  const Part part = press_.release(event->button(), over, row);
   view_->setPressedRow(-1);
   viewport()->update();
-  if (event->button() != Qt::LeftButton || pressed < 0) return;
-  const int row = buttonRowAt(event->position().toPoint());
   // The same button of the same item (the rows may have changed meanwhile).
-  if (row != pressed || model_->itemAt(row).id() != pressedId) return;
+  if (part == Part::none || model_->itemAt(row).id() != pressedId_) return;
   const AssociatedItem item = model_->itemAt(row);
   if (onTrash_) onTrash_(item);
 }

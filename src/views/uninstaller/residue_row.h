@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_records.h"
+#include "widgets/list_rows.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -75,11 +76,12 @@ class ResidueList : public QListView {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  int buttonRowAt(const QPoint& position) const;
+  enum class Part { none, button };
+  Part partAt(const QPoint& position, int* row) const;
 
   ResidueRowModel* model_;
   ResidueRowView* view_;
   std::function<void(const AssociatedItem&)> onTrash_;
-  int pressedRow_ = -1;
+  ui::RowPress<Part> press_;
   QUuid pressedId_;
 };
