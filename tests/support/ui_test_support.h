@@ -1,8 +1,8 @@
 #pragma once
 
-// Substitutes and helpers that several widget and page test folders share: a recording workspace,
-// refusing and gated file managers, a fixture environment, the child lookup and answering of modal
-// alerts.
+// Substitutes and helpers that several widget and page test folders share: a recording workspace
+// and its installation for a scope, refusing and gated file managers, a fixture environment, the
+// child lookup and answering of modal alerts.
 #include "engines/environment.h"
 #include "model/file_item.h"
 #include "platform/file_manager.h"
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -41,6 +42,14 @@ class RecordingWorkspace : public platform::Workspace {
   std::vector<QString> opened;
   std::vector<platform::Path> revealed;
   std::vector<QString> copied;
+};
+
+// Installs a recording workspace for the lifetime of the object.
+struct ScopedWorkspace {
+  std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
+  ScopedWorkspace() { platform::setWorkspace(workspace); }
+  ~ScopedWorkspace() { platform::setWorkspace(nullptr); }
+  RecordingWorkspace* operator->() const { return workspace.get(); }
 };
 
 // A file manager that can neither list nor read the given folders (root reads chmod-000 folders,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/file_item.h"
-#include "platform/workspace.h"
 #include "test_support.h"
+#include "ui_test_support.h"
 #include "views/storage/click_recognizer.h"
 
 #include <gtest/gtest.h>
@@ -58,29 +58,8 @@ inline FileItemList filesOfSizes(const std::vector<int64_t>& sizes) {
   return items;
 }
 
-inline FileItemPtr childNamed(const FileItemPtr& folder, const std::string& name) {
-  if (!folder || !folder->children()) return nullptr;
-  for (const auto& child : *folder->children())
-    if (child->name() == name) return child;
-  return nullptr;
-}
-
-// Records what the views hand to the workspace.
-struct RecordingWorkspace : platform::Workspace {
-  std::vector<platform::Path> revealed;
-  QStringList copied;
-  void openUrl(const QUrl&) override {}
-  void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
-  void copyToClipboard(const QString& text) override { copied.push_back(text); }
-};
-
-// Installs a recording workspace for the lifetime of the object.
-struct ScopedWorkspace {
-  std::shared_ptr<RecordingWorkspace> workspace = std::make_shared<RecordingWorkspace>();
-  ScopedWorkspace() { platform::setWorkspace(workspace); }
-  ~ScopedWorkspace() { platform::setWorkspace(nullptr); }
-  RecordingWorkspace* operator->() const { return workspace.get(); }
-};
+using testing_support::childNamed;
+using testing_support::ScopedWorkspace;
 
 // Waits, without sleeping a fixed time, until no click recogniser below the widget holds a click
 // that could still become a double click: what a click was to do is then done.

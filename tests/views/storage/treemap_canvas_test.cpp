@@ -114,7 +114,7 @@ TEST_F(Treemap, ContextMenuEntriesAndActions) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), fileMenu());
   trigger(menu, "Copy Path");
-  EXPECT_EQ(workspace->copied, QStringList{"/t/root/my doc.txt"});
+  EXPECT_EQ(workspace->copied, std::vector<QString>{"/t/root/my doc.txt"});
 
   menu = openContextMenu(view->cardArea(), view.get(), centreOf("big"));
   ASSERT_NE(menu, nullptr);
