@@ -1,8 +1,12 @@
 #include "widgets/list_rows.h"
 
+#include "widgets/colors.h"
+#include "widgets/paint.h"
 #include "widgets/slim_scroll_bar.h"
 
 #include <QAbstractItemView>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -40,6 +44,30 @@ void setUpRowList(QAbstractItemView* list) {
   list->viewport()->setAutoFillBackground(false);
   list->setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; }"));
   setSlimScrollBar(list->verticalScrollBar());
+}
+
+qreal nameOverPathHeight(const QFont& nameFont, const QFont& pathFont) {
+  return QFontMetricsF(nameFont).height() + 2 + QFontMetricsF(pathFont).height();
+}
+
+NameOverPath nameOverPath(qreal left, qreal right, qreal midY, const QFont& nameFont, const QFont& pathFont) {
+  const qreal width = std::max<qreal>(0, right - left);
+  const qreal top = midY - nameOverPathHeight(nameFont, pathFont) / 2;
+  NameOverPath lines;
+  lines.name = QRectF(left, top, width, QFontMetricsF(nameFont).height());
+  lines.path = QRectF(left, lines.name.bottom() + 2, width, QFontMetricsF(pathFont).height());
+  return lines;
+}
+
+void paintNameOverPath(QPainter& painter, const NameOverPath& lines, const QString& name, const QFont& nameFont,
+                       const QString& path, const QFont& pathFont) {
+  const int kLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+  painter.setFont(nameFont);
+  painter.setPen(Qt::white);
+  painter.drawText(lines.name, kLine, QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, lines.name.width()));
+  painter.setFont(pathFont);
+  painter.setPen(secondaryTextColor());
+  painter.drawText(lines.path, kLine, elidedLine(path, pathFont, lines.path.width()));
 }
 
 }  // namespace ui

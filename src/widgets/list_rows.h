@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QUuid>
 #include <QtGlobal>
 #include <qnamespace.h>
@@ -8,6 +9,9 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFont;
+class QPainter;
+class QString;
 
 // Row bookkeeping shared by the list models of the pages.
 namespace ui {
@@ -22,6 +26,19 @@ std::optional<std::vector<std::pair<int, int>>> removedRowRuns(const std::vector
 // Sets a list view up for painted rows on the page's backdrop: no frame, no item selection or
 // editing of its own, a transparent viewport, scrolling by pixels and a slim scroll bar.
 void setUpRowList(QAbstractItemView* list);
+
+// A painted row's name over its path: two lines two points apart.
+struct NameOverPath {
+  QRectF name;
+  QRectF path;
+};
+qreal nameOverPathHeight(const QFont& nameFont, const QFont& pathFont);
+// The two lines from `left` to `right` (no narrower than nothing), centred on `midY`.
+NameOverPath nameOverPath(qreal left, qreal right, qreal midY, const QFont& nameFont, const QFont& pathFont);
+// The name in white, cut at its end, over the path in the secondary text colour, cut in the middle;
+// leaves the painter with the path's font and pen.
+void paintNameOverPath(QPainter& painter, const NameOverPath& lines, const QString& name, const QFont& nameFont,
+                       const QString& path, const QFont& pathFont);
 
 // The click of a painted row list, matched from press to release: a left press (a double click
 // counts as one) records the part of the row under the mouse; the release clicks that part only when

@@ -1,5 +1,6 @@
 #include "widgets/list_rows.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 TEST(ListRows, RemovedRunsOnlyWhenRowsWereLeftOut) {
@@ -86,4 +87,28 @@ TEST(ListRows, PressTellsWhatIsHeldDown) {
   EXPECT_FALSE(press.isOver(Part::none, 4));
   press.press(Qt::RightButton, Part::check, 4);
   EXPECT_FALSE(press.isHeld());
+}
+
+TEST(ListRows, NameOverPathStacksTwoLinesCentredBetweenTheEdges) {
+  QFont nameFont;
+  nameFont.setPointSize(13);
+  QFont pathFont(QStringLiteral("monospace"));
+  pathFont.setPointSize(10);
+  const qreal nameHeight = QFontMetricsF(nameFont).height(), pathHeight = QFontMetricsF(pathFont).height();
+  EXPECT_DOUBLE_EQ(ui::nameOverPathHeight(nameFont, pathFont), nameHeight + 2 + pathHeight);
+  const struct {
+    qreal left, right, midY, width;
+  } cases[] = {{40, 240, 20, 200}, {40, 40, 20, 0}, {40, 10, 30.5, 0}};  // no room: no width
+  for (const auto& c : cases) {
+    const ui::NameOverPath lines = ui::nameOverPath(c.left, c.right, c.midY, nameFont, pathFont);
+    SCOPED_TRACE(c.right);
+    EXPECT_EQ(lines.name.left(), c.left);
+    EXPECT_EQ(lines.path.left(), c.left);
+    EXPECT_EQ(lines.name.width(), c.width);
+    EXPECT_EQ(lines.path.width(), c.width);
+    EXPECT_DOUBLE_EQ(lines.name.height(), nameHeight);
+    EXPECT_DOUBLE_EQ(lines.path.height(), pathHeight);
+    EXPECT_DOUBLE_EQ(lines.path.top(), lines.name.bottom() + 2);
+    EXPECT_DOUBLE_EQ((lines.name.top() + lines.path.bottom()) / 2, c.midY);
+  }
 }

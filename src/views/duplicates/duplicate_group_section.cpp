@@ -142,8 +142,6 @@ QFont nameFont() { return ui::font(12, QFont::Medium); }
 QFont pathFont() { return ui::monospacedFont(10); }
 QFont dateFont() { return ui::font(10); }
 
-qreal textStackHeight() { return QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(pathFont()).height(); }
-
 }  // namespace
 
 DuplicateGroupSection::DuplicateGroupSection(ThemeManager* themeManager, QObject* parent)
@@ -155,7 +153,8 @@ int DuplicateGroupSection::headerHeight() {
 }
 
 int DuplicateGroupSection::fileRowHeight(bool lastOfGroup) {
-  static const int height = int(std::ceil(2 * (kRowPadding + 3) + std::max<qreal>(textStackHeight(), kCheckSide)));
+  static const int height = int(
+      std::ceil(2 * (kRowPadding + 3) + std::max<qreal>(ui::nameOverPathHeight(nameFont(), pathFont()), kCheckSide)));
   return height + (lastOfGroup ? int(kGroupGap) : 0);
 }
 
@@ -185,11 +184,10 @@ DuplicateGroupSection::Geometry DuplicateGroupSection::geometry(const QRectF& ro
   const qreal dateWidth = QFontMetricsF(dateFont()).horizontalAdvance(date) + 1;
   g.date = QRectF(g.reveal.left() - kSpacing - dateWidth, midY - QFontMetricsF(dateFont()).height() / 2, dateWidth,
                   QFontMetricsF(dateFont()).height());
-  const qreal textLeft = g.icon.right() + kSpacing;
-  const qreal textWidth = std::max<qreal>(0, g.date.left() - kSpacing - textLeft);
-  const qreal top = midY - textStackHeight() / 2;
-  g.name = QRectF(textLeft, top, textWidth, QFontMetricsF(nameFont()).height());
-  g.path = QRectF(textLeft, g.name.bottom() + 2, textWidth, QFontMetricsF(pathFont()).height());
+  const ui::NameOverPath text =
+      ui::nameOverPath(g.icon.right() + kSpacing, g.date.left() - kSpacing, midY, nameFont(), pathFont());
+  g.name = text.name;
+  g.path = text.path;
   return g;
 }
 
@@ -235,15 +233,9 @@ void DuplicateGroupSection::paint(QPainter* painter, const QStyleOptionViewItem&
 
   ui::paintCheckBox(*painter, g.checkBox, file->isSelected() ? ui::CheckState::on : ui::CheckState::off, colors.accent);
   paintSymbol(*painter, g.icon, QStringLiteral("doc.fill"), file->isSelected() ? colors.accent : secondary);
-  painter->setFont(nameFont());
-  painter->setPen(Qt::white);
-  painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    QFontMetricsF(nameFont()).elidedText(file->displayName(), Qt::ElideRight, g.name.width()));
-  painter->setFont(pathFont());
-  painter->setPen(secondary);
-  painter->drawText(g.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    ui::elidedLine(file->displayPath(), pathFont(), g.path.width()));
+  ui::paintNameOverPath(*painter, {g.name, g.path}, file->displayName(), nameFont(), file->displayPath(), pathFont());
   painter->setFont(dateFont());
+  painter->setPen(secondary);
   painter->drawText(g.date, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, file->formattedDate());
   paintSymbol(*painter, g.reveal, QStringLiteral("arrow.up.right.square"), secondary);
   painter->restore();

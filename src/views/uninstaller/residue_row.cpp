@@ -62,7 +62,6 @@ QFont pathFont() { return ui::monospacedFont(11); }
 QFont sizeFont() { return ui::font(12, QFont::Medium); }
 QFont buttonFont() { return ui::font(11, QFont::Medium); }
 
-qreal textBlockHeight() { return QFontMetricsF(nameFont()).height() + 2 + QFontMetricsF(pathFont()).height(); }
 qreal buttonHeight() { return QFontMetricsF(buttonFont()).height() + 2 * kButtonPadV; }
 
 }  // namespace
@@ -71,7 +70,9 @@ ResidueRowView::ResidueRowView(ThemeManager* themeManager, QObject* parent)
     : QStyledItemDelegate(parent), themeManager_(themeManager) {}
 
 int ResidueRowView::rowHeight() {
-  return int(std::ceil(2 * kVerticalPadding + std::max({textBlockHeight(), buttonHeight(), qreal(kSymbolSize)}) + kRowGap));
+  return int(std::ceil(2 * kVerticalPadding +
+                       std::max({ui::nameOverPathHeight(nameFont(), pathFont()), buttonHeight(), qreal(kSymbolSize)}) +
+                       kRowGap));
 }
 
 ResidueRowView::Geometry ResidueRowView::geometry(const QRectF& rowRect, const AssociatedItem& item) {
@@ -84,11 +85,10 @@ ResidueRowView::Geometry ResidueRowView::geometry(const QRectF& rowRect, const A
   const qreal sizeWidth = QFontMetricsF(sizeFont()).horizontalAdvance(item.formattedSize()) + 1;
   g.size = QRectF(g.button.left() - kSpacing - sizeWidth, midY - QFontMetricsF(sizeFont()).height() / 2, sizeWidth,
                   QFontMetricsF(sizeFont()).height());
-  const qreal textLeft = g.symbol.right() + kSpacing;
-  const qreal textWidth = std::max<qreal>(0, g.size.left() - kSpacing - textLeft);
-  const qreal top = midY - textBlockHeight() / 2;
-  g.name = QRectF(textLeft, top, textWidth, QFontMetricsF(nameFont()).height());
-  g.path = QRectF(textLeft, g.name.bottom() + 2, textWidth, QFontMetricsF(pathFont()).height());
+  const ui::NameOverPath text =
+      ui::nameOverPath(g.symbol.right() + kSpacing, g.size.left() - kSpacing, midY, nameFont(), pathFont());
+  g.name = text.name;
+  g.path = text.path;
   return g;
 }
 
@@ -104,15 +104,8 @@ void ResidueRowView::paint(QPainter* painter, const QStyleOptionViewItem& option
   paintSymbol(*painter, QRectF(g.symbol.center().x() - kSymbolSize / 2.0, g.symbol.top(), kSymbolSize, kSymbolSize),
               associated_file_type::iconName(item.type()), colors.accent);
 
-  painter->setFont(nameFont());
-  painter->setPen(Qt::white);
-  const QString name = platform::displayName(platform::lastComponent(item.url()));
-  painter->drawText(g.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    QFontMetricsF(nameFont()).elidedText(name, Qt::ElideRight, g.name.width()));
-  painter->setFont(pathFont());
-  painter->setPen(ui::secondaryTextColor());
-  painter->drawText(g.path, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    ui::elidedLine(platform::displayPath(item.url()), pathFont(), g.path.width()));
+  ui::paintNameOverPath(*painter, {g.name, g.path}, platform::displayName(platform::lastComponent(item.url())),
+                        nameFont(), platform::displayPath(item.url()), pathFont());
 
   painter->setFont(sizeFont());
   painter->setPen(ui::withAlpha(QColor(Qt::white), 0.9));
