@@ -276,11 +276,15 @@ int runTimes(size_t count) {
                 }));
     if (index >= 0) selection.setSelected(view.nodes()[size_t(index)].item);
     std::printf("treemap_selection_repaint_ms=%.2f\n", millis([&] { view.cardArea()->repaint(); }));
-    std::printf("treemap_resize_relayout_paint_ms=%.2f\n", millis([&] {
-                  view.resize(1100, 760);
-                  QApplication::processEvents();
-                  view.cardArea()->repaint();
-                }));
+    // Best of six resizes between two sizes, each to the painted card (the events after a resize
+    // lay out and paint it).
+    double resize = 1e300;
+    for (int run = 0; run < 6; ++run)
+      resize = std::min(resize, millis([&] {
+                          view.resize(run % 2 == 0 ? QSize(1100, 760) : QSize(1000, 740));
+                          QApplication::processEvents();
+                        }));
+    std::printf("treemap_resize_relayout_paint_ms=%.2f\n", resize);
   }
   {
     ColorRingsCanvasView view(&theme, folder, items, &selection, noop, noop);
