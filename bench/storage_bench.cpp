@@ -231,13 +231,13 @@ int runTimes(size_t count) {
     return fastest;
   };
   {
-    // Each layout's result is let go after its timing, so the next one writes into memory already
-    // mapped, as the canvas's layouts at each new size do; freeing is not the layout's work. The
+    // Best of seven: each layout's result is let go after its timing, so the next one writes into memory
+    // already mapped, as the canvas's layouts at each new size do; freeing is not the layout's work. The
     // *_fresh_memory lines keep every result, so each layout also pays for mapping new pages.
     const QRectF rect(0, 0, 1000, 700), other(0, 0, 1010, 690);
     auto layouts = [&](const std::function<std::vector<TreemapNode>(const QRectF&)>& layout) {
       double reused = 1e300, fresh = 1e300;
-      for (int i = 0; i < 3; ++i) {
+      for (int i = 0; i < 7; ++i) {
         std::vector<TreemapNode> result;
         reused = std::min(reused, millis([&] { result = layout(rect); }));
       }
