@@ -246,8 +246,7 @@ int runTimes(size_t count) {
       for (int i = 0; i < 3; ++i) fresh = std::min(fresh, millis([&] { kept.push_back(layout(other)); }));
       return std::pair(reused, fresh);
     };
-    const auto [plain, plainFresh] =
-        layouts([&](const QRectF& r) { return TreemapLayout::computeLayout(items, r); });
+    const auto [plain, plainFresh] = layouts([&](const QRectF& r) { return TreemapLayout::computeLayout(items, r); });
     std::printf("treemap_layout_ms=%.2f\n", plain);
     std::printf("treemap_layout_fresh_memory_ms=%.2f\n", plainFresh);
     // The canvas: the order and shares once per folder, then a layout per size.
