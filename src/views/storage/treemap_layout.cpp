@@ -23,18 +23,16 @@ void orderLargestFirst(std::vector<SizedItem>& items) {
   if (!std::is_sorted(items.begin(), items.end(), larger)) std::stable_sort(items.begin(), items.end(), larger);
 }
 
-}  // namespace
-
-namespace {
-
-// Items of a list lie scattered in memory, each read a cache miss: asking for the item some
-// places ahead lets the misses overlap (for writing, as its shared count sits next to its size).
-// The prefetch stays in the loops themselves: a helper holding only it counts as free of effects
-// and its calls are dropped.
-constexpr size_t kPrefetchAhead = 16;
-
-inline const FileItem* itemAhead(const FileItemList& items, size_t index) {
-  return index + kPrefetchAhead < items.size() ? items[index + kPrefetchAhead].get() : nullptr;
+// Calls visit(size, item) for each item of positive size, in list order, reading each item once.
+// Items of a list lie scattered in memory, each read a cache miss: asking for the item some places
+// ahead lets the misses overlap (for writing, as its shared count sits next to its size).
+template <typename Visit>
+void forEachPositive(const FileItemList& items, Visit visit) {
+  constexpr size_t kPrefetchAhead = 16;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kPrefetchAhead < items.size()) __builtin_prefetch(items[i + kPrefetchAhead].get(), 1);
+    if (const int64_t size = items[i]->size(); size > 0) visit(size, items[i]);
+  }
 }
 
 }  // namespace
@@ -42,10 +40,7 @@ inline const FileItem* itemAhead(const FileItemList& items, size_t index) {
 std::vector<SizedItem> positiveLargestFirst(const FileItemList& items) {
   std::vector<SizedItem> kept;
   kept.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    __builtin_prefetch(itemAhead(items, i), 1);
-    if (const int64_t size = items[i]->size(); size > 0) kept.push_back({size, &items[i]});
-  }
+  forEachPositive(items, [&](int64_t size, const FileItemPtr& item) { kept.push_back({size, &item}); });
   orderLargestFirst(kept);
   return kept;
 }
@@ -60,13 +55,10 @@ TreemapInput TreemapInput::copyOf(const FileItemList& items) {
   kept->reserve(items.size());  // no reallocation: the pointers into it stay valid
   std::vector<SizedItem> sized;
   sized.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    __builtin_prefetch(itemAhead(items, i), 1);
-    if (const int64_t size = items[i]->size(); size > 0) {
-      kept->push_back(items[i]);
-      sized.push_back({size, &kept->back()});
-    }
-  }
+  forEachPositive(items, [&](int64_t size, const FileItemPtr& item) {
+    kept->push_back(item);
+    sized.push_back({size, &kept->back()});
+  });
   orderLargestFirst(sized);
   TreemapInput input;
   input.items_ = std::move(kept);
