@@ -170,55 +170,41 @@ void SegmentedPicker::restyle() {
 
 // ---- Badge
 
-Badge::Badge(const QString& text, const QColor& tint, QWidget* parent) : QWidget(parent), text_(text), tint_(tint) {
+Badge::Badge(const QString& text, const QFont& font, QWidget* parent) : QWidget(parent), text_(text), font_(font) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void Badge::setText(const QString& text) {
-  text_ = text;
-  updateGeometry();
+void Badge::setColors(const QColor& text, const QColor& fill) {
+  textColor_ = text;
+  fill_ = fill;
   update();
 }
 
-void Badge::setSymbol(const QString& symbol) {
-  symbol_ = symbol;
+void Badge::setInsets(qreal horizontal, qreal vertical) {
+  insetH_ = horizontal;
+  insetV_ = vertical;
   updateGeometry();
-  update();
 }
 
-void Badge::setTint(const QColor& tint) {
-  tint_ = tint;
-  update();
-}
-
-void Badge::setPointSize(int pointSize) {
-  pointSize_ = pointSize;
-  updateGeometry();
+void Badge::setCornerRadius(qreal radius) {
+  radius_ = radius;
   update();
 }
 
 QSize Badge::sizeHint() const {
-  const QFontMetrics metrics(ui::font(pointSize_, QFont::DemiBold));
-  int width = metrics.horizontalAdvance(text_) + 16;
-  if (!symbol_.isEmpty()) width += pointSize_ + 4;
-  return {width, metrics.height() + 6};
+  const QFontMetricsF metrics(font_);
+  return {int(std::ceil(metrics.horizontalAdvance(text_) + 2 * insetH_)),
+          int(std::ceil(metrics.height() + 2 * insetV_))};
 }
 
 void Badge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
-  painter.fillPath(roundedRect(r, r.height() / 2), withAlpha(tint_, 0.15));
-  int x = 8;
-  if (!symbol_.isEmpty()) {
-    painter.drawPixmap(QPointF(x, (height() - pointSize_) / 2.0),
-                       symbolPixmap(symbol_, pointSize_, tint_, devicePixelRatioF()));
-    x += pointSize_ + 4;
-  }
-  painter.setFont(ui::font(pointSize_, QFont::DemiBold));
-  painter.setPen(tint_);
-  painter.drawText(QRectF(x, 0, width() - x - 8, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   text_);
+  painter.fillPath(roundedRect(r, radius_ < 0 ? r.height() / 2 : radius_), fill_);
+  painter.setFont(font_);
+  painter.setPen(textColor_);
+  painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text_);
 }
 
 // ---- SearchField

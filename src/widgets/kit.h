@@ -116,17 +116,17 @@ class SegmentedPicker : public QWidget {
   QColor accent_ = QColor(0x0A, 0x84, 0xFF);
 };
 
-// A small capsule with a symbol and a text in a tint, on the tint at low opacity.
+// A short caption on a tinted rounded rectangle (a capsule when the radius is negative).
 class Badge : public QWidget {
   Q_OBJECT
  public:
-  Badge(const QString& text, const QColor& tint, QWidget* parent = nullptr);
-  void setText(const QString& text);
-  void setSymbol(const QString& symbol);
-  void setTint(const QColor& tint);
-  void setPointSize(int pointSize);
+  Badge(const QString& text, const QFont& font, QWidget* parent = nullptr);
+  void setColors(const QColor& text, const QColor& fill);
+  void setInsets(qreal horizontal, qreal vertical);
+  void setCornerRadius(qreal radius);
   const QString& text() const { return text_; }
-  QColor tint() const { return tint_; }
+  QColor textColor() const { return textColor_; }
+  QColor fillColor() const { return fill_; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -135,9 +135,12 @@ class Badge : public QWidget {
 
  private:
   QString text_;
-  QString symbol_;
-  QColor tint_;
-  int pointSize_ = 11;
+  QFont font_;
+  QColor textColor_ = Qt::white;
+  QColor fill_;
+  qreal insetH_ = 6;
+  qreal insetV_ = 2;
+  qreal radius_ = 4;
 };
 
 // ---- Text --------------------------------------------------------------------------------------

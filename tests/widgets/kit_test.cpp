@@ -105,6 +105,24 @@ TEST(SpinningSymbolButton, TurnsWhileSpinningAndSettlesAtRest) {
   EXPECT_TRUE(waitUntil([&] { return std::abs(std::fmod(button.symbolAngle(), 360.0)) < 0.01; }, std::chrono::seconds(2)));
 }
 
+TEST(Badge, SizedByItsTextAndInsetsAndPaintedInItsColours) {
+  const QFont font = ui::font(9, QFont::Bold);
+  ui::Badge badge(QStringLiteral("DRY RUN"), font);
+  badge.setInsets(6, 2);
+  const QFontMetricsF metrics(font);
+  EXPECT_EQ(badge.sizeHint(),
+            QSize(int(std::ceil(metrics.horizontalAdvance("DRY RUN") + 12)), int(std::ceil(metrics.height() + 4))));
+  badge.setColors(Qt::black, QColor(0, 200, 255));
+  badge.resize(badge.sizeHint());
+  const QColor fill(0, 200, 255);
+  badge.setCornerRadius(0);
+  EXPECT_EQ(badge.grab().toImage().pixelColor(0, 0), fill) << "square corners";
+  badge.setCornerRadius(-1);  // a capsule
+  const QImage capsule = badge.grab().toImage();
+  EXPECT_NE(capsule.pixelColor(0, 0), fill) << "corners rounded to half the height";
+  EXPECT_EQ(capsule.pixelColor(capsule.width() / 2, 0), fill);
+}
+
 TEST(SearchField, ClearButtonShowsWithTextAndClears) {
   ui::SearchField field(QStringLiteral("Search apps"));
   field.show();

@@ -18,46 +18,6 @@ void setLabelSymbol(QLabel* label, const QString& name, int pointSize, const QCo
   label->setProperty("symbolColor", color);
 }
 
-// ---- TagLabel
-
-TagLabel::TagLabel(const QString& text, const QFont& font, QWidget* parent)
-    : QWidget(parent), text_(text), font_(font) {
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void TagLabel::setColors(const QColor& text, const QColor& fill) {
-  textColor_ = text;
-  fill_ = fill;
-  update();
-}
-
-void TagLabel::setInsets(qreal horizontal, qreal vertical) {
-  insetH_ = horizontal;
-  insetV_ = vertical;
-  updateGeometry();
-}
-
-void TagLabel::setCornerRadius(qreal radius) {
-  radius_ = radius;
-  update();
-}
-
-QSize TagLabel::sizeHint() const {
-  const QFontMetricsF metrics(font_);
-  return {int(std::ceil(metrics.horizontalAdvance(text_) + 2 * insetH_)),
-          int(std::ceil(metrics.height() + 2 * insetV_))};
-}
-
-void TagLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  painter.fillPath(ui::roundedRect(r, radius_ < 0 ? r.height() / 2 : radius_), fill_);
-  painter.setFont(font_);
-  painter.setPen(textColor_);
-  painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text_);
-}
-
 // ---- Divider
 
 Divider::Divider(QWidget* parent) : QWidget(parent) {

@@ -15,33 +15,6 @@ namespace care {
 // Puts a symbol on a label made by ui::symbolLabel (or any label), replacing what it showed.
 void setLabelSymbol(QLabel* label, const QString& name, int pointSize, const QColor& color);
 
-// A short caption on a tinted rounded rectangle (a capsule when the radius is negative).
-class TagLabel : public QWidget {
-  Q_OBJECT
- public:
-  TagLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
-  void setColors(const QColor& text, const QColor& fill);
-  void setInsets(qreal horizontal, qreal vertical);
-  void setCornerRadius(qreal radius);
-  const QString& text() const { return text_; }
-  QColor textColor() const { return textColor_; }
-  QColor fillColor() const { return fill_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString text_;
-  QFont font_;
-  QColor textColor_ = Qt::white;
-  QColor fill_;
-  qreal insetH_ = 6;
-  qreal insetV_ = 2;
-  qreal radius_ = 4;
-};
-
 // A 1-point line across its width.
 class Divider : public QWidget {
   Q_OBJECT

@@ -115,7 +115,7 @@ ManifestCategoryRow::ManifestCategoryRow(const care::ManifestCategory& category,
   titleRow->setSpacing(8);
   title_ = ui::label(category.title, ui::font(12, QFont::Bold), Qt::white, this);
   titleRow->addWidget(title_);
-  badge_ = new care::TagLabel(category.safetyBadge, ui::font(8, QFont::Bold), this);
+  badge_ = new ui::Badge(category.safetyBadge, ui::font(8, QFont::Bold), this);
   badge_->setColors(category.badgeColor, ui::withAlpha(category.badgeColor, 0.15));
   badge_->setInsets(5, 1.5);
   badge_->setCornerRadius(4);
@@ -201,7 +201,7 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
   titleRow->addWidget(headerSymbol_);
   titleRow->addWidget(
       ui::label(ui::localized("Smart Clean Pre-Flight Manifest"), ui::font(17, QFont::Bold), white, header_));
-  auto* dryRun = new care::TagLabel(ui::localized("DRY RUN"), ui::font(9, QFont::Black), header_);
+  auto* dryRun = new ui::Badge(ui::localized("DRY RUN"), ui::font(9, QFont::Black), header_);
   dryRun->setObjectName("dryRunBadge");
   dryRun->setColors(Qt::black, ui::system_color::cyan());
   dryRun->setInsets(6, 2);

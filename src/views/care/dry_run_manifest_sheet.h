@@ -13,6 +13,7 @@ class QScrollArea;
 class SmartCleanEngine;
 class ThemeManager;
 namespace ui {
+class Badge;
 class MirrorCheckBox;
 class Panel;
 class PillButton;
@@ -21,7 +22,6 @@ class WrappedTextLabel;
 namespace care {
 class Divider;
 class RevealContainer;
-class TagLabel;
 }  // namespace care
 
 // One category of the manifest: check box, symbol, title with its safety badge, byte count and
@@ -41,7 +41,7 @@ class ManifestCategoryRow : public QWidget {
   const care::ManifestRowLook& look() const { return look_; }
   ui::MirrorCheckBox* checkBox() const { return checkBox_; }
   QLabel* sizeLabel() const { return sizeLabel_; }
-  care::TagLabel* badge() const { return badge_; }
+  ui::Badge* badge() const { return badge_; }
   ui::WrappedTextLabel* rationale() const { return rationale_; }
 
  signals:
@@ -59,7 +59,7 @@ class ManifestCategoryRow : public QWidget {
   QLabel* icon_;
   QString iconName_;
   QLabel* title_;
-  care::TagLabel* badge_;
+  ui::Badge* badge_;
   QLabel* sizeLabel_;
   ui::WrappedTextLabel* rationale_;
   QGraphicsOpacityEffect* dim_;

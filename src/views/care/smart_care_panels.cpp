@@ -253,7 +253,7 @@ BreakdownSection::BreakdownSection(SmartCleanEngine* smartEngine, ThemeManager* 
   title->addWidget(ui::label(ui::localized("Storage & Permission Transparency"), ui::font(12, QFont::Bold), Qt::white,
                              transparency_));
   title->addStretch(1);
-  auto* badge = new care::TagLabel(ui::localized("APFS Aware"), ui::font(9, QFont::Bold), transparency_);
+  auto* badge = new ui::Badge(ui::localized("APFS Aware"), ui::font(9, QFont::Bold), transparency_);
   badge->setObjectName("apfsBadge");
   badge->setColors(ui::system_color::cyan(), ui::withAlpha(ui::system_color::cyan(), 0.15));
   badge->setInsets(6, 2);

@@ -10,11 +10,11 @@ class SmartCleanEngine;
 class ThemeManager;
 namespace ui {
 class Panel;
+class Badge;
 class MarkedTextLabel;
 }  // namespace ui
 namespace care {
 class Divider;
-class TagLabel;
 }  // namespace care
 
 // One sub-score tile of the parameters panel: symbol, name, score and a one-line status.

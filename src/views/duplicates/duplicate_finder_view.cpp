@@ -7,6 +7,7 @@
 #include "widgets/colors.h"
 #include "widgets/controls.h"
 #include "widgets/fonts.h"
+#include "widgets/kit.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
 #include "widgets/rule_bar.h"
@@ -20,32 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The "NEW" badge: black heavy text on the theme's second accent.
-class NewBadge : public QWidget {
- public:
-  NewBadge(ThemeManager* themeManager, QWidget* parent) : QWidget(parent), themeManager_(themeManager) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  }
-  QSize sizeHint() const override {
-    const QFontMetrics metrics(ui::font(9, QFont::ExtraBold));
-    return {metrics.horizontalAdvance(text()) + 10, metrics.height() + 4};
-  }
-  static QString text() { return QStringLiteral("NEW"); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ui::roundedRect(rect(), 4), ui::currentColors(themeManager_).secondaryAccent);
-    painter.setFont(ui::font(9, QFont::ExtraBold));
-    painter.setPen(Qt::black);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-  }
-
- private:
-  ThemeManager* themeManager_;
-};
 
 ui::PillButton* bulkButton(const QString& text, QWidget* parent) {
   auto* button = new ui::PillButton(text, parent);
@@ -78,7 +53,9 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   auto* title = ui::label(QStringLiteral("Duplicate File Hunter"), ui::font(20, QFont::Bold), Qt::white, header_);
   title->setObjectName("pageTitle");
   titleLine->addWidget(title);
-  badge_ = new NewBadge(themeManager_, header_);
+  // The "NEW" badge: black heavy text on the theme's second accent.
+  badge_ = new ui::Badge(QStringLiteral("NEW"), ui::font(9, QFont::ExtraBold), header_);
+  badge_->setInsets(5, 2);
   titleLine->addWidget(badge_, 0, Qt::AlignVCenter);
   titleLine->addStretch(1);
   titles->addLayout(titleLine);
@@ -286,6 +263,6 @@ void DuplicateFinderView::applyTheme() {
   ui::setLabelColor(wasted_, colors.secondaryAccent);
   refreshToolbar();
   refreshContent();
-  badge_->update();
+  badge_->setColors(Qt::black, colors.secondaryAccent);
   list_->viewport()->update();
 }

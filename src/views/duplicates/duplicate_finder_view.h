@@ -12,6 +12,7 @@ class QStackedWidget;
 class ThemeManager;
 
 namespace ui {
+class Badge;
 class PillButton;
 }
 
@@ -61,7 +62,7 @@ class DuplicateFinderView : public ui::Page {
 
   QWidget* header_;
   ui::PillButton* scanButton_;
-  QWidget* badge_;
+  ui::Badge* badge_;
   QStackedWidget* content_;
   QLabel* status_;
   QLabel* emptySymbol_;
