@@ -1,4 +1,5 @@
 #include "engines/app_scanner.h"
+#include "gate.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 
 using platform::Path;
@@ -51,20 +50,13 @@ class HeldScanner : public AppScanner {
   using AppScanner::AppScanner;
   ~HeldScanner() override { release(); }
   int64_t calculateSize(const Path& url) const override {
-    std::unique_lock lock(mutex_);
-    released_.wait(lock, [this] { return open_; });
+    gate_.pass();
     return AppScanner::calculateSize(url);
   }
-  void release() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    released_.notify_all();
-  }
+  void release() { gate_.open(); }
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable released_;
-  bool open_ = false;
+  mutable testing_support::Gate gate_{testing_support::Gate::Closed};
 };
 
 QByteArray infoPlist(const std::string& identifier, const std::string& version = {}) {

@@ -3,6 +3,7 @@
 #include "engines/disk_scanner_walk.h"
 #include "platform/file_manager.h"
 #include "platform/formatters.h"
+#include "gate.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,10 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
-#include <condition_variable>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include <unistd.h>
@@ -36,28 +35,14 @@ class GatedFileManager : public platform::PosixFileManager {
 
   bool isDirectoryListable(const Path& path) const override {
     if (refused.contains(path)) return false;
-    if (path == gated) {
-      std::unique_lock lock(mutex_);
-      reached_ = true;
-      opened_.wait(lock, [this] { return open_; });
-    }
+    if (path == gated) gate_.pass();
     return PosixFileManager::isDirectoryListable(path);
   }
-  bool reached() const {
-    std::lock_guard lock(mutex_);
-    return reached_;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    opened_.notify_all();
-  }
+  bool reached() const { return gate_.reached(); }
+  void release() { gate_.open(); }
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable opened_;
-  mutable bool reached_ = false;
-  bool open_ = false;
+  mutable testing_support::Gate gate_{testing_support::Gate::Closed};
 };
 
 Environment environmentWith(const std::shared_ptr<platform::FileManager>& files) {

@@ -4,6 +4,7 @@
 // and its installation for a scope, refusing and gated file managers, a fixture environment, the
 // child lookup and answering of modal alerts.
 #include "engines/environment.h"
+#include "gate.h"
 #include "model/file_item.h"
 #include "platform/file_manager.h"
 #include "platform/trash.h"
@@ -15,10 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -144,25 +143,14 @@ class GateFileManager : public platform::PosixFileManager {
  public:
   explicit GateFileManager(platform::Path gate) : gate_(std::move(gate)) {}
   bool isDirectoryListable(const platform::Path& path) const override {
-    if (path == gate_) {
-      std::unique_lock lock(mutex_);
-      opened_.wait(lock, [this] { return open_; });
-    }
+    if (path == gate_) held_.pass();
     return PosixFileManager::isDirectoryListable(path);
   }
-  void release() {
-    {
-      std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
+  void release() { held_.open(); }
 
  private:
   platform::Path gate_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable opened_;
-  bool open_ = false;
+  mutable Gate held_{Gate::Closed};
 };
 
 // Releases the gate when the test ends, before the scanner joins its workers.

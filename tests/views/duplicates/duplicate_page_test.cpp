@@ -6,6 +6,7 @@
 #include "views/duplicates/duplicate_selection.h"
 
 #include "bundle_fixtures.h"
+#include "gate.h"
 #include "named_alerts.h"
 #include "test_support.h"
 #include "ui_test_support.h"
@@ -17,9 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,33 +40,16 @@ class GateTrash : public platform::Trash {
  public:
   explicit GateTrash(Path bin) : inner_(std::move(bin)) {}
   bool trashItem(const Path& path) override {
-    {
-      std::unique_lock lock(mutex_);
-      reached_ = true;
-      opened_.wait(lock, [this] { return open_; });
-    }
+    gate_.pass();
     return inner_.trashItem(path);
   }
-  void close() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    opened_.notify_all();
-  }
-  bool reached() {
-    std::lock_guard lock(mutex_);
-    return reached_;
-  }
+  void close() { gate_.close(); }
+  void release() { gate_.open(); }
+  bool reached() { return gate_.reached(); }
 
  private:
   FolderTrash inner_;
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = true;
-  bool reached_ = false;
+  Gate gate_{Gate::Open};
 };
 
 class DuplicatePageTest : public ::testing::Test {

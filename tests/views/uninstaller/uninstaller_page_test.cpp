@@ -12,6 +12,7 @@
 #include "widgets/kit.h"
 
 #include "bundle_fixtures.h"
+#include "gate.h"
 #include "named_alerts.h"
 #include "test_support.h"
 #include "ui_test_support.h"
@@ -22,9 +23,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 using platform::Path;
 using namespace testing_support;
@@ -37,24 +36,14 @@ class HeldAppScanner : public AppScanner {
   using AppScanner::AppScanner;
   ~HeldAppScanner() override { release(); }
   int64_t calculateSize(const Path& url) const override {
-    std::unique_lock lock(mutex_);
-    released_.wait(lock, [this] { return open_; });
+    gate_.pass();
     return AppScanner::calculateSize(url);
   }
-  void hold() {
-    std::lock_guard lock(mutex_);
-    open_ = false;
-  }
-  void release() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    released_.notify_all();
-  }
+  void hold() { gate_.close(); }
+  void release() { gate_.open(); }
 
  private:
-  mutable std::mutex mutex_;
-  mutable std::condition_variable released_;
-  bool open_ = true;
+  mutable Gate gate_{Gate::Open};
 };
 
 class UninstallerPageTest : public ::testing::Test {
