@@ -1,5 +1,6 @@
 #include "engines/large_file_search.h"
 
+#include "gate.h"
 #include "sparse_files.h"
 #include "test_support.h"
 #include "ui_test_support.h"
@@ -18,16 +19,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace lfs = large_file_search;
 using testing_support::FixtureTree;
+using testing_support::Gate;
 using testing_support::sparseFile;
 using testing_support::waitUntil;
 
@@ -81,22 +81,11 @@ class Receiver : public QObject {
 
 // Holds the one thread of a pool until released.
 struct PoolBlocker {
-  std::mutex mutex;
-  std::condition_variable signal;
-  bool open = false;
+  Gate gate{Gate::Closed};
   void block(platform::WorkQueue& pool) {
-    pool.async([this] {
-      std::unique_lock lock(mutex);
-      signal.wait(lock, [this] { return open; });
-    });
+    pool.async([this] { gate.pass(); });
   }
-  void release() {
-    {
-      std::lock_guard lock(mutex);
-      open = true;
-    }
-    signal.notify_all();
-  }
+  void release() { gate.open(); }
 };
 
 }  // namespace
