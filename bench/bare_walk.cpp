@@ -3,7 +3,7 @@
 // Every entry below DIR is listed with getdents64 and lstat-ed with fstatat relative to its open
 // folder (links never followed). Folders go to one stack shared by THREADS threads (default: one
 // per core); a thread goes on with one subfolder of the folder it listed and shares the others.
-// Prints one key=value a line: threads, entries (DIR included), files, folders, links, other,
+// Prints one key=value a line: threads, entries (below DIR), files, folders, links, other,
 // apparent_bytes, errors, seconds, entries_per_s.
 #include <dirent.h>
 #include <fcntl.h>
@@ -190,8 +190,6 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   Counts total;
-  total.entries = 1;  // the root
-  total.folders = 1;
   for (const Counts& c : counts) total.add(c);
   std::printf(
       "threads=%d\nentries=%llu\nfiles=%llu\nfolders=%llu\nlinks=%llu\nother=%llu\napparent_bytes=%llu\n"

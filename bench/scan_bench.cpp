@@ -1,6 +1,8 @@
 // Scans PATH with the disk scanner (depth limit 4) and prints its figures, one key=value a line:
-// root_bytes, file_count (the root's), nodes (in the tree), seconds (scan request to published
-// root), entries_per_s (items counted per second), peak_rss_kb.
+// root_bytes, file_count (the root's), nodes (in the tree), entries (met in the scan's listings,
+// hidden ones aside), seconds (scan request to published root), entries_per_s (entries met per
+// second), peak_rss_kb. The tree and the scanner's threads are left to the system at exit: taking
+// them down is no part of a scan.
 #include "engines/disk_scanner.h"
 
 #include <QCoreApplication>
@@ -55,7 +57,10 @@ int main(int argc, char** argv) {
   std::printf("file_count=%lld\n", static_cast<long long>(root->fileCount()));
   std::printf("nodes=%lld\n", static_cast<long long>(countNodes(*root)));
   std::printf("seconds=%.3f\n", seconds);
-  std::printf("entries_per_s=%.0f\n", seconds > 0 ? static_cast<double>(scanner.scannedCount()) / seconds : 0.0);
+  const auto entries = static_cast<double>(scanner.listedCount());
+  std::printf("entries=%lld\n", static_cast<long long>(scanner.listedCount()));
+  std::printf("entries_per_s=%.0f\n", seconds > 0 ? entries / seconds : 0.0);
   std::printf("peak_rss_kb=%ld\n", usage.ru_maxrss);
-  return 0;
+  std::fflush(stdout);
+  std::_Exit(0);
 }

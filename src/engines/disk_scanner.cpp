@@ -8,15 +8,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <thread>
 #include <typeinfo>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kProgressInterval = std::chrono::milliseconds(80);
-
+constexpr auto kProgressInterval = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(80));
 
 QString lastComponentText(const platform::Path& path) { return platform::displayName(platform::lastComponent(path)); }
 
@@ -26,24 +24,21 @@ QString lastComponentText(const platform::Path& path) { return platform::display
 // superseded counts and publishes nothing.
 class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shared_from_this<DiskScanner::Run> {
  public:
-  explicit Run(DiskScanner* scanner) : scanner_(scanner), lastUIUpdateTime_(Clock::now()) {}
+  explicit Run(DiskScanner* scanner) : scanner_(scanner), lastUIUpdateTime_(Clock::now().time_since_epoch().count()) {}
 
   std::atomic<bool> cancelRequested{false};
   std::atomic<bool> superseded{false};
 
   void record(int64_t items, int64_t bytes, const platform::Path& folder, std::string_view name) override {
     if (superseded.load(std::memory_order_relaxed)) return;
-    int64_t count;
-    int64_t total;
-    {
-      std::lock_guard guard(lock_);
-      atomicCount_ += items;
-      atomicBytes_ += bytes;
-      const Clock::time_point now = Clock::now();
-      if (now - lastUIUpdateTime_ < kProgressInterval) return;
-      lastUIUpdateTime_ = now;
-      count = atomicCount_;
-      total = atomicBytes_;
+    const int64_t count = count_.fetch_add(items, std::memory_order_relaxed) + items;
+    const int64_t total = bytes_.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    // One thread at a time posts, once per interval.
+    const int64_t now = Clock::now().time_since_epoch().count();
+    int64_t last = lastUIUpdateTime_.load(std::memory_order_relaxed);
+    if (now - last < kProgressInterval.count() ||
+        !lastUIUpdateTime_.compare_exchange_strong(last, now, std::memory_order_relaxed)) {
+      return;
     }
     QString path = platform::displayPath(folder / name);
     DiskScanner* scanner = scanner_;
@@ -57,18 +52,17 @@ class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shar
     });
   }
 
-  void totals(int64_t* count, int64_t* bytes) {
-    std::lock_guard guard(lock_);
-    *count = atomicCount_;
-    *bytes = atomicBytes_;
+  // Once the walk has ended.
+  void totals(int64_t* count, int64_t* bytes) const {
+    *count = count_.load(std::memory_order_relaxed);
+    *bytes = bytes_.load(std::memory_order_relaxed);
   }
 
  private:
   DiskScanner* scanner_;
-  std::mutex lock_;
-  int64_t atomicCount_ = 0;
-  int64_t atomicBytes_ = 0;
-  Clock::time_point lastUIUpdateTime_;
+  std::atomic<int64_t> count_{0};
+  std::atomic<int64_t> bytes_{0};
+  std::atomic<int64_t> lastUIUpdateTime_;  // Clock ticks
 };
 
 DiskScanner::DiskScanner(Environment env)
@@ -136,14 +130,16 @@ void DiskScanner::scan(const platform::Path& requested, int maxDepth) {
   platform::WorkQueue* pool = concurrentQueue_.get();
   queue_->async([this, run, directory, options, keepFiles, pool] {
     const Clock::time_point start = Clock::now();
-    FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run);
+    int64_t listed = 0;
+    FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run, &listed);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     int64_t count = 0;
     int64_t bytes = 0;
     run->totals(&count, &bytes);
     const double rate = elapsed > 0 ? static_cast<double>(count) / elapsed : 0.0;
-    platform::postToMain(this, [this, run, root = std::move(root), count, bytes, elapsed, rate]() mutable {
+    platform::postToMain(this, [this, run, root = std::move(root), count, bytes, listed, elapsed, rate]() mutable {
       if (!isCurrent(run)) return;
+      listedCount_ = listed;
       setRootItem(std::move(root));
       setScannedCount(count);
       setScannedBytes(bytes);

@@ -29,6 +29,9 @@ class DiskScanner : public QObject {
   const QString& currentPath() const { return currentPath_; }
   int64_t scannedCount() const { return scannedCount_; }
   int64_t scannedBytes() const { return scannedBytes_; }
+  // Entries the last finished scan met in its listings: every file, folder and link below the
+  // target, hidden ones aside. Set with rootItem.
+  int64_t listedCount() const { return listedCount_; }
   // Root of the last finished scan; kept while a new scan runs.
   const FileItemPtr& rootItem() const { return rootItem_; }
 
@@ -70,6 +73,7 @@ class DiskScanner : public QObject {
   QString currentPath_;
   int64_t scannedCount_ = 0;
   int64_t scannedBytes_ = 0;
+  int64_t listedCount_ = 0;
   FileItemPtr rootItem_;
 
   std::unique_ptr<platform::WorkQueue> concurrentQueue_;  // outlives the coordinator

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ class SumVisitor {
   explicit SumVisitor(const WalkOptions& options) : options_(options) {}
 
   bool onFolder(const platform::WalkEntry& entry, const platform::WalkFolder& folder) {
+    ++listed;
     if (!options_.fileManager) return true;
     std::string path(folder.path);
     path += '/';
@@ -40,6 +42,7 @@ class SumVisitor {
     return isAccessibleAndReadable(platform::Path(std::move(path)), *options_.fileManager);
   }
   void onFile(const platform::WalkEntry& entry, const platform::WalkFolder&) {
+    ++listed;
     if (entry.type != DT_REG) return;
     struct stat st;
     const struct stat* status = entry.status;
@@ -55,6 +58,7 @@ class SumVisitor {
   void handOff(platform::SubtreeRoot&&) {}
 
   Totals totals;
+  int64_t listed = 0;  // entries met
 
  private:
   const WalkOptions& options_;
@@ -90,12 +94,17 @@ struct Context {
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
+  std::atomic<int64_t> listed{0};  // entries met in all listings
+  std::atomic<int> sampledListings{0};
+  std::atomic<int> waitedListings{0};
+  std::atomic<bool> widened{false};  // the pool runs all its threads
 
   bool isCancelled() const { return cancelled.load(std::memory_order_relaxed); }
 };
 
 // One listed folder on its way through the walk. `pending` counts its own listing and each
 // subfolder not yet finished; whoever brings it to 0 completes the folder and then its parent.
+// The folder stays open while `unopened` of its subfolders have still to be opened from it.
 struct FolderJob {
   FileItemPtr node;
   FileItem::SharedPath path;
@@ -104,32 +113,14 @@ struct FolderJob {
   int level = 0;
   dev_t parentDevice = 0;
   std::atomic<int> pending{1};
+  platform::OpenFolder folder;
+  std::atomic<int> unopened{0};
 };
 
-// Counts progress records of one listing and hands them to the sink in batches.
-class ProgressBatch {
- public:
-  ProgressBatch(ProgressSink& sink, const platform::Path& folder) : sink_(sink), folder_(folder) {}
-  void add(int64_t bytes, const FileItem* item) {
-    ++items_;
-    bytes_ += bytes;
-    last_ = item;
-    if (items_ >= 1024) flush();
-  }
-  void flush() {
-    if (items_ == 0) return;
-    sink_.record(items_, bytes_, folder_, last_->name());
-    items_ = 0;
-    bytes_ = 0;
-  }
-
- private:
-  ProgressSink& sink_;
-  const platform::Path& folder_;
-  int64_t items_ = 0;
-  int64_t bytes_ = 0;
-  const FileItem* last_ = nullptr;
-};
+// One subfolder of the job's folder has been opened (or will never be): the last one closes it.
+void subfolderOpened(FolderJob* job) {
+  if (job->unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) job->folder.close();
+}
 
 // Sums the finished children, drops those that turned out unreadable, orders them.
 void finish(FolderJob* job) {
@@ -166,8 +157,35 @@ void release(Context* ctx, FolderJob* job) {
 // Leaves the folder out of its parent's children.
 void exclude(FolderJob* job) { (*job->parent->node->mutableChildren())[job->slot] = nullptr; }
 
-// A collapsed folder or bundle being summed, counted in its parent's pending. Its subtree walk
-// is spread over the pool as the node walk is (the sum does not depend on the order).
+// True while a thread of the pool waits for work that nobody has queued yet.
+bool wantsWork(const Context* ctx) {
+  return ctx->options.handOffEverySubfolder || ctx->pool.queuedCount() < ctx->pool.concurrency();
+}
+
+// The number of times the calling thread has waited (for the disk, or for a lock) so far.
+long voluntarySwitches() {
+  struct rusage usage;
+  return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
+
+// Notes whether a sampled listing waited. A warm walk runs one pool item per core; once a quarter
+// of the listings of a window wait, the walk is taken to wait for the disk, and the pool runs as
+// many items as it has threads, to keep more requests in flight.
+void noteListing(Context* ctx, bool waited) {
+  constexpr int kWindow = 64;
+  if (waited) ctx->waitedListings.fetch_add(1, std::memory_order_relaxed);
+  if (ctx->sampledListings.fetch_add(1, std::memory_order_relaxed) + 1 < kWindow) return;
+  if (ctx->waitedListings.load(std::memory_order_relaxed) * 4 >= kWindow &&
+      !ctx->widened.exchange(true, std::memory_order_relaxed)) {
+    ctx->pool.setConcurrency(ctx->pool.threadCount());
+  }
+  ctx->sampledListings.store(0, std::memory_order_relaxed);
+  ctx->waitedListings.store(0, std::memory_order_relaxed);
+}
+
+// A collapsed folder or bundle whose subfolders are being summed, counted in its parent's
+// pending. Each subfolder's walk is spread over the pool as the node walk is (the sum does not
+// depend on the order); `walks` counts those still running, and one for their launch.
 struct SumJob {
   Context* ctx;
   FolderJob* parent;
@@ -175,6 +193,7 @@ struct SumJob {
   bool isBundle;
   std::atomic<int64_t> bytes{0};
   std::atomic<int64_t> files{0};
+  std::atomic<int> walks{1};
 };
 
 void completeSum(SumJob* sum) {
@@ -188,45 +207,124 @@ void completeSum(SumJob* sum) {
   release(ctx, parent);
 }
 
-// Sums the open folder into node: handed to the pool when it would otherwise idle, else walked
+void walkEnded(SumJob* sum) {
+  if (sum->walks.fetch_sub(1, std::memory_order_acq_rel) == 1) completeSum(sum);
+}
+
+// Counts the progress records of one listing and hands them to the sink in batches.
+class ProgressBatch {
+ public:
+  ProgressBatch(ProgressSink& sink, const platform::Path& folder) : sink_(sink), folder_(folder) {}
+  void add(int64_t bytes, const FileItem* item) {
+    ++items_;
+    bytes_ += bytes;
+    last_ = item;
+    if (items_ >= 1024) flush();
+  }
+  void flush() {
+    if (items_ == 0) return;
+    sink_.record(items_, bytes_, folder_, last_->name());
+    items_ = 0;
+    bytes_ = 0;
+  }
+
+ private:
+  ProgressSink& sink_;
+  const platform::Path& folder_;
+  int64_t items_ = 0;
+  int64_t bytes_ = 0;
+  const FileItem* last_ = nullptr;
+};
+
+// Sums the open collapsed folder or bundle into node. Its own files are summed here; when it has
+// no subfolders (the common case) that is all, and it is counted in `progress`. Otherwise each
+// subfolder is walked as a subtree: handed to the pool when it would otherwise idle, else walked
 // here, handing its own subfolders to the pool whenever threads fall idle.
-void sumCollapsed(Context* ctx, FolderJob* parent, FileItemPtr node, platform::OpenFolder folder,
-                  const std::optional<platform::Path>& path, bool isBundle) {
-  auto* sum = new SumJob{ctx, parent, std::move(node), isBundle};
+void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, platform::OpenFolder folder,
+                  const std::optional<platform::Path>& path, bool isBundle, ProgressBatch& progress) {
+  const WalkOptions& options = ctx->options;
+  const int fd = folder.fd();
+  Totals own;
+  int64_t listed = 0;
+  std::vector<std::string> subfolders;
+  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(2), true);
+  platform::ListedEntry entry;
+  while (listing.next(&entry)) {
+    if (ctx->isCancelled()) break;
+    ++listed;
+    struct stat st;
+    bool statted = false;
+    const unsigned char type = platform::resolvedType(fd, entry, &st, &statted);
+    if (type == DT_DIR) {
+      if (options.fileManager && path && !isAccessibleAndReadable(*path / entry.name, *options.fileManager)) continue;
+      subfolders.emplace_back(entry.name);
+      continue;
+    }
+    if (type != DT_REG) continue;
+    if (!statted && ::fstatat(fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode)) continue;
+    own.bytes += st.st_size;
+    ++own.files;
+  }
+  ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  if (subfolders.empty() || ctx->isCancelled()) {
+    node->setSize(own.bytes);
+    if (!isBundle) node->setFileCount(own.files);
+    progress.add(own.bytes, node.get());
+    return;
+  }
+
+  auto* sum = new SumJob{ctx, parent, node, isBundle};
+  sum->bytes.store(own.bytes, std::memory_order_relaxed);
+  sum->files.store(own.files, std::memory_order_relaxed);
   parent->pending.fetch_add(1, std::memory_order_relaxed);
-  platform::SubtreeRoot root;
-  root.folder = std::move(folder);
-  if (path) root.path = path->native();
-  platform::WalkRules rules = sumRules(ctx->options, ctx->cancelled);
-  rules.handOffEagerly = ctx->options.handOffEverySubfolder;
+  platform::WalkRules rules = sumRules(options, ctx->cancelled);
+  rules.handOffEagerly = options.handOffEverySubfolder;
   auto make = [sum] { return std::make_unique<SumVisitor>(sum->ctx->options); };
   auto finish = [sum](std::unique_ptr<SumVisitor>&& visitor) {
     sum->bytes.fetch_add(visitor->totals.bytes, std::memory_order_relaxed);
     sum->files.fetch_add(visitor->totals.files, std::memory_order_relaxed);
+    sum->ctx->listed.fetch_add(visitor->listed, std::memory_order_relaxed);
   };
-  auto done = [sum] { completeSum(sum); };
-  if (rules.handOffEagerly || ctx->pool.queuedCount() < ctx->pool.threadCount()) {
-    platform::spreadWalk(ctx->pool, std::move(root), rules, make, finish, done);
-  } else {
-    platform::spreadWalkFromHere(ctx->pool, std::move(root), rules, make, finish, done);
+  auto done = [sum] { walkEnded(sum); };
+  for (const std::string& name : subfolders) {
+    platform::OpenFolder child = platform::openSubfolder(fd, folder.device(), name.c_str());
+    if (!child.isOpen()) continue;  // passed over, as a walk passes over what it cannot open
+    platform::SubtreeRoot root;
+    root.folder = std::move(child);
+    if (path) root.path = (*path / name).native();
+    root.depth = 1;
+    sum->walks.fetch_add(1, std::memory_order_relaxed);
+    if (wantsWork(ctx)) {
+      platform::spreadWalk(ctx->pool, std::move(root), rules, make, finish, done);
+    } else {
+      platform::spreadWalkFromHere(ctx->pool, std::move(root), rules, make, finish, done);
+    }
   }
+  folder.close();
+  walkEnded(sum);
 }
 
 // Lists one folder: its files become finished nodes, its bundles and collapsed folders nodes
 // summed by sumCollapsed, its other subfolders new jobs appended to `subfolders` (counted in the
-// folder's pending first).
+// folder's pending first), each opened later relative to this folder, which stays open until then.
 void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders) {
   const WalkOptions& options = ctx->options;
+  FolderJob* parent = job->parent;
   if (ctx->isCancelled()) {
     if (job->level == 1) exclude(job);  // a top-level folder not started is not merged
+    if (parent) subfolderOpened(parent);
     release(ctx, job);
     return;
   }
-  const std::string& path = job->path->native();
+  thread_local unsigned listings = 0;
+  const bool sampled = !ctx->widened.load(std::memory_order_relaxed) && (++listings & 3) == 0;
+  const long switches = sampled ? voluntarySwitches() : 0;
   // A kernel pseudo file system as target: nothing to count.
-  platform::OpenFolder folder = job->level == 0
-                                    ? platform::openRootFolder(*job->path)
-                                    : openFolder(AT_FDCWD, path.c_str(), job->parentDevice, options, job->path.get());
+  platform::OpenFolder folder =
+      parent ? openFolder(parent->folder.fd(), job->node->name().c_str(), job->parentDevice, options, job->path.get())
+             : platform::openRootFolder(*job->path);
+  if (parent) subfolderOpened(parent);
   if (!folder.isOpen()) {
     if (job->level == 0) job->node->setChildren(FileItemList{});  // an empty listing
     else exclude(job);
@@ -234,6 +332,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     return;
   }
 
+  const std::string& path = job->path->native();
   const bool insideBundle = endsWithApp(path);
   const bool subfoldersListed = job->level == 0 || job->level < options.maxDepth;
   const std::weak_ptr<FileItem> self = job->node;
@@ -241,15 +340,17 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
   scratch.clear();
   size_t firstSubfolder = subfolders.size();
   ProgressBatch progress(ctx->sink, *job->path);
+  int64_t listed = 0;
 
   const int fd = folder.fd();
   const dev_t device = folder.device();
   platform::FolderListing listing(fd, platform::ListingBuffer::forThread(0), true);
-  platform::ListedEntry listed;
-  while (listing.next(&listed)) {
+  platform::ListedEntry entry;
+  while (listing.next(&entry)) {
     if (ctx->isCancelled()) break;
-    const char* name = listed.name;
-    const unsigned char type = listed.type;
+    ++listed;
+    const char* name = entry.name;
+    const unsigned char type = entry.type;
     bool isFolder = type == DT_DIR;
     int64_t size = 0;
     if (!isFolder) {
@@ -280,7 +381,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         progress.add(0, scratch.back().get());
         continue;
       }
-      sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle);
+      sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle, progress);
       continue;
     }
     auto childPath = std::make_shared<const platform::Path>(*job->path / nameView);
@@ -294,12 +395,19 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     scratch.push_back(child->node);
     subfolders.push_back(child);
   }
-  folder.close();
+  ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  if (sampled) noteListing(ctx, voluntarySwitches() > switches);
   job->node->setChildren(FileItemList(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
   scratch.clear();
   progress.flush();
 
-  job->pending.fetch_add(static_cast<int>(subfolders.size() - firstSubfolder), std::memory_order_relaxed);
+  const int children = static_cast<int>(subfolders.size() - firstSubfolder);
+  if (children > 0) {
+    job->unopened.store(children, std::memory_order_relaxed);
+    job->folder = std::move(folder);
+  }
+  folder.close();
+  job->pending.fetch_add(children, std::memory_order_relaxed);
   release(ctx, job);
 }
 
@@ -309,21 +417,14 @@ void handOff(Context* ctx, FolderJob* job) {
   ctx->pool.async([ctx, job] { runJobs(ctx, job); });
 }
 
-// Works through a folder and everything below it depth first. Whenever the pool runs short of
-// work, the oldest waiting folder (the nearest to the top, so likely the largest) goes to it.
+// Works through a folder and everything below it depth first. Whenever a thread of the pool waits
+// for work, the oldest waiting folder (the nearest to the top, so likely the largest) goes to it.
 void runJobs(Context* ctx, FolderJob* first) {
   std::deque<FolderJob*> waiting{first};
   while (!waiting.empty()) {
-    if (ctx->options.handOffEverySubfolder) {
-      while (waiting.size() > 1) {
-        handOff(ctx, waiting.front());
-        waiting.pop_front();
-      }
-    } else {
-      while (waiting.size() > 1 && ctx->pool.queuedCount() < ctx->pool.threadCount()) {
-        handOff(ctx, waiting.front());
-        waiting.pop_front();
-      }
+    while (waiting.size() > 1 && wantsWork(ctx)) {
+      handOff(ctx, waiting.front());
+      waiting.pop_front();
     }
     FolderJob* job = waiting.back();
     waiting.pop_back();
@@ -342,12 +443,13 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 }
 
 FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
-                     const std::atomic<bool>& cancelled, ProgressSink& sink) {
+                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries) {
   std::string name = platform::lastComponent(root);
   if (name.empty()) name = root.native();
   auto rootPath = std::make_shared<const platform::Path>(root);
   FileItemPtr rootNode = FileItem::makeAt(rootPath, std::move(name), true, 0, 1, FileCategory::other, {});
   Context ctx{options, pool, cancelled, sink};
+  pool.setConcurrency(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
   auto* job = new FolderJob;
   job->node = rootNode;
   job->path = std::move(rootPath);
@@ -356,6 +458,7 @@ FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, pla
   for (FolderJob* folder : topLevel) handOff(&ctx, folder);  // one work item per top-level folder
   std::unique_lock lock(ctx.doneMutex);
   ctx.doneSignal.wait(lock, [&] { return ctx.done; });
+  if (listedEntries) *listedEntries = ctx.listed.load(std::memory_order_relaxed);
   return rootNode;
 }
 

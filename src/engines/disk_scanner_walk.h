@@ -51,9 +51,12 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 
 // Builds the tree of `root` (a folder that passed the readability test). Folders are listed on
 // the pool; the calling thread lists the root itself and then waits, so it must not be a pool
-// thread. Stops early once `cancelled` is set and returns what was built.
+// thread. Stops early once `cancelled` is set and returns what was built. *listedEntries, when
+// given, receives the number of entries met in all the folders listed (hidden ones are skipped).
+// The walk sets the pool's concurrency: one item per core while the tree is in the page cache,
+// all the pool's threads once its listings are seen to wait for the disk.
 FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
-                     const std::atomic<bool>& cancelled, ProgressSink& sink);
+                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries = nullptr);
 
 // Sum of the logical sizes and number of the regular, non-hidden files below a folder, links not
 // followed, unreadable folders passed over; an iterative walk on the calling thread.

@@ -248,11 +248,11 @@ class DepthFirstWalk {
   size_t baseDepth_ = 0;
 };
 
-// Runs a walk of `root` over `pool`: while the pool has fewer items queued than threads, a walker
-// hands its shallowest unlisted folder to a new pool item. Each item gets its own visitor from
-// make() (a std::unique_ptr, used on that item's thread only; it needs onFolder and onFile) and
-// gives it to finish(std::unique_ptr&&) when its subtree is done. done() runs once, on the thread
-// that finishes last, after every finish. Returns at once.
+// Runs a walk of `root` over `pool`: while the pool has fewer items queued than it runs at once
+// (WorkQueue::concurrency), a walker hands its shallowest unlisted folder to a new pool item. Each
+// item gets its own visitor from make() (a std::unique_ptr, used on that item's thread only; it
+// needs onFolder and onFile) and gives it to finish(std::unique_ptr&&) when its subtree is done.
+// done() runs once, on the thread that finishes last, after every finish. Returns at once.
 template <class Make, class Finish, class Done>
 void spreadWalk(WorkQueue& pool, SubtreeRoot root, const WalkRules& rules, Make make, Finish finish, Done done);
 
@@ -386,7 +386,7 @@ struct SpreadVisitor {
   bool onFolder(const WalkEntry& e, const WalkFolder& f) { return inner->onFolder(e, f); }
   void onFile(const WalkEntry& e, const WalkFolder& f) { inner->onFile(e, f); }
   bool wantsHandOff() const {
-    return spread->rules.handOffEagerly || spread->pool.queuedCount() < spread->pool.threadCount();
+    return spread->rules.handOffEagerly || spread->pool.queuedCount() < spread->pool.concurrency();
   }
   void handOff(SubtreeRoot&& root);
 };

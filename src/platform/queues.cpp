@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 namespace platform {
 
 void setCurrentThreadName(const QString& label) {
@@ -12,7 +14,7 @@ void setCurrentThreadName(const QString& label) {
 }
 
 WorkQueue::WorkQueue(QString label, int threadCount)
-    : label_(std::move(label)), threadCount_(threadCount < 1 ? 1 : threadCount) {
+    : label_(std::move(label)), threadCount_(threadCount < 1 ? 1 : threadCount), limit_(threadCount_) {
   threads_.reserve(threadCount_);
   for (int i = 0; i < threadCount_; ++i) {
     threads_.emplace_back([this] {
@@ -32,12 +34,22 @@ WorkQueue::~WorkQueue() {
 }
 
 void WorkQueue::async(std::function<void()> work) {
+  bool startable;
   {
     std::lock_guard lock(mutex_);
     work_.push_back(std::move(work));
     queued_.fetch_add(1, std::memory_order_relaxed);
+    startable = running_ < limit_.load(std::memory_order_relaxed);
   }
-  wake_.notify_one();
+  if (startable) wake_.notify_one();
+}
+
+void WorkQueue::setConcurrency(int limit) {
+  {
+    std::lock_guard lock(mutex_);
+    limit_.store(std::clamp(limit, 1, threadCount_), std::memory_order_relaxed);
+  }
+  wake_.notify_all();
 }
 
 void WorkQueue::waitUntilIdle() {
@@ -50,7 +62,8 @@ void WorkQueue::loop() {
     std::function<void()> next;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !work_.empty(); });
+      wake_.wait(lock,
+                 [this] { return stopping_ || (!work_.empty() && running_ < limit_.load(std::memory_order_relaxed)); });
       if (work_.empty()) return;  // stopping and drained
       next = std::move(work_.front());
       work_.pop_front();

@@ -31,6 +31,10 @@ class WorkQueue {
   // Items submitted and not yet started.
   int queuedCount() const { return queued_.load(std::memory_order_relaxed); }
   int threadCount() const { return threadCount_; }
+  // At most `limit` items run at once (1 to threadCount(); threadCount() at first). Raising it
+  // starts queued items at once.
+  void setConcurrency(int limit);
+  int concurrency() const { return limit_.load(std::memory_order_relaxed); }
   const QString& label() const { return label_; }
 
  private:
@@ -43,6 +47,7 @@ class WorkQueue {
   std::condition_variable idle_;
   std::deque<std::function<void()>> work_;
   std::atomic<int> queued_{0};
+  std::atomic<int> limit_;
   int running_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <climits>
 #include <dirent.h>
 #include <filesystem>
 #include <functional>
@@ -200,6 +201,9 @@ TEST(DiskScannerTree, DepthRuleBundlesHiddenEntriesAndLinks) {
   EXPECT_EQ(scanner.scannedBytes(), root->size());
   // Records: a.txt, report.PDF, the bundle, inner.bin, f4 and the two collapsed folders.
   EXPECT_EQ(scanner.scannedCount(), 7);
+  // Entries met, hidden ones aside: 8 in the target, 4 in the bundle, 1 in Baz.APP, 1 in each of
+  // l1 to l3, 3 in l4, 2 in l5 and 2 in deep.
+  EXPECT_EQ(scanner.listedCount(), 23);
 }
 
 TEST(DiskScannerTree, DepthLimitOneStillListsTheTargetsSubfolders) {
@@ -304,6 +308,38 @@ TEST(DiskScannerTree, CollapsedFoldersDeeperThanPathMaxAreCounted) {
   testing_support::removeDeepTree(chain);
 }
 
+// Listed folders are opened relative to their parent too: a target a little short of PATH_MAX
+// keeps its whole tree, though the paths of its deeper folders are longer than PATH_MAX.
+TEST(DiskScannerTree, ListedFoldersBeyondPathMaxAreListed) {
+  FixtureTree tree;
+  const std::string longName(250, 'n');
+  const Path top = testing_support::makeFolderChain(tree.root(), longName, 13, 0);
+  Path target = top;
+  for (int i = 1; i < 13; ++i) target /= longName;
+  ASSERT_LT(target.native().size(), 4000u);
+  testing_support::makeFolderChain(target, longName, 5, 4321);  // four listed levels, one collapsed
+  {
+    DiskScanner scanner;
+    const FileItemPtr root = scanAndWait(scanner, target);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->size(), 4321);
+    EXPECT_EQ(root->fileCount(), 2);  // the target's own empty "f" and the deep one
+    FileItemPtr level = root;
+    for (int depth = 1; depth <= 4 && level; ++depth) {
+      level = child(level, longName);
+      ASSERT_TRUE(level) << "level " << depth;
+      ASSERT_TRUE(level->children()) << "level " << depth;
+    }
+    EXPECT_GT(level->url().native().size(), size_t{PATH_MAX});
+    const FileItemPtr collapsed = child(level, longName);
+    ASSERT_TRUE(collapsed);
+    EXPECT_FALSE(collapsed->children());
+    EXPECT_EQ(collapsed->size(), 4321);
+    EXPECT_EQ(collapsed->fileCount(), 1);
+  }
+  testing_support::removeDeepTree(top);
+}
+
 // Subfolders handed to other threads join in listing order: the tree equals a one-thread walk.
 TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
   FixtureTree tree;
@@ -326,15 +362,18 @@ TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
     sequential.maxDepth = depth;
     platform::WorkQueue one(QStringLiteral("test.one"), 1);
     NullSink oneSink;
-    const FileItemPtr expected = disk_scan::walkTree(tree.root(), sequential, one, cancelled, oneSink);
+    int64_t oneListed = 0;
+    const FileItemPtr expected = disk_scan::walkTree(tree.root(), sequential, one, cancelled, oneSink, &oneListed);
 
     disk_scan::WalkOptions split = sequential;
     split.handOffEverySubfolder = true;
     platform::WorkQueue many(QStringLiteral("test.many"), 8);
     NullSink manySink;
-    const FileItemPtr actual = disk_scan::walkTree(tree.root(), split, many, cancelled, manySink);
+    int64_t manyListed = 0;
+    const FileItemPtr actual = disk_scan::walkTree(tree.root(), split, many, cancelled, manySink, &manyListed);
     expectSameTree(*actual, *expected, "depth " + std::to_string(depth));
     EXPECT_EQ(manySink.count, oneSink.count);
+    EXPECT_EQ(manyListed, oneListed);
     EXPECT_EQ(manySink.total, expected->size());
   }
 }
