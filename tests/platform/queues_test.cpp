@@ -1,4 +1,5 @@
 #include "platform/queues.h"
+#include "gate.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,40 @@ TEST(SerialQueue, DestructorDrainsQueuedWork) {
     for (int i = 0; i < 10; ++i) queue.async([&] { QThread::msleep(1); ++ran; });
   }
   EXPECT_EQ(ran.load(), 10);
+}
+
+// The concurrency limit holds however many threads wait, and raising it starts queued work at once.
+TEST(WorkQueue, RunsNoMoreItemsAtOnceThanItsConcurrency) {
+  WorkQueue queue("limited", 4);
+  queue.setConcurrency(2);
+  EXPECT_EQ(queue.concurrency(), 2);
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  for (int i = 0; i < 12; ++i) {
+    queue.async([&] {
+      const int now = ++running;
+      for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      QThread::msleep(2);
+      --running;
+    });
+  }
+  queue.waitUntilIdle();
+  EXPECT_EQ(most.load(), 2);
+
+  queue.setConcurrency(1);
+  testing_support::Gate gate{testing_support::Gate::Closed};
+  std::atomic<bool> second{false};
+  queue.async([&] { gate.pass(); });
+  queue.async([&] { second = true; });
+  ASSERT_TRUE(testing_support::waitUntil([&] { return gate.reached(); }));
+  testing_support::spin(std::chrono::milliseconds(20));
+  EXPECT_FALSE(second.load());  // held back while the first item runs
+  queue.setConcurrency(8);      // clamped to the threads
+  EXPECT_EQ(queue.concurrency(), 4);
+  EXPECT_TRUE(testing_support::waitUntil([&] { return second.load(); }));
+  gate.open();
+  queue.waitUntilIdle();
 }
 
 TEST(PostToMain, RunsOnTheMainThreadOnlyWhileTheReceiverLives) {
