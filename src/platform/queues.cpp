@@ -15,13 +15,7 @@ void setCurrentThreadName(const QString& label) {
 
 WorkQueue::WorkQueue(QString label, int threadCount)
     : label_(std::move(label)), threadCount_(threadCount < 1 ? 1 : threadCount), limit_(threadCount_) {
-  threads_.reserve(threadCount_);
-  for (int i = 0; i < threadCount_; ++i) {
-    threads_.emplace_back([this] {
-      setCurrentThreadName(label_);
-      loop();
-    });
-  }
+  threads_.reserve(threadCount_);  // never reallocated: a thread may start while others are joined
 }
 
 WorkQueue::~WorkQueue() {
@@ -30,7 +24,27 @@ WorkQueue::~WorkQueue() {
     stopping_ = true;
   }
   wake_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
+  // Work still running may start threads to drain the queue.
+  for (size_t i = 0;; ++i) {
+    std::thread* thread;
+    {
+      std::lock_guard lock(mutex_);
+      if (i >= threads_.size()) break;
+      thread = &threads_[i];
+    }
+    thread->join();
+  }
+}
+
+void WorkQueue::startThreadsLocked() {
+  const size_t wanted = std::min(static_cast<size_t>(limit_.load(std::memory_order_relaxed)),
+                                 static_cast<size_t>(running_) + work_.size());
+  while (threads_.size() < wanted) {
+    threads_.emplace_back([this] {
+      setCurrentThreadName(label_);
+      loop();
+    });
+  }
 }
 
 void WorkQueue::async(std::function<void()> work) {
@@ -40,6 +54,7 @@ void WorkQueue::async(std::function<void()> work) {
     work_.push_back(std::move(work));
     queued_.fetch_add(1, std::memory_order_relaxed);
     startable = running_ < limit_.load(std::memory_order_relaxed);
+    if (startable) startThreadsLocked();
   }
   if (startable) wake_.notify_one();
 }
@@ -48,6 +63,7 @@ void WorkQueue::setConcurrency(int limit) {
   {
     std::lock_guard lock(mutex_);
     limit_.store(std::clamp(limit, 1, threadCount_), std::memory_order_relaxed);
+    startThreadsLocked();
   }
   wake_.notify_all();
 }

@@ -17,7 +17,8 @@
 namespace platform {
 
 // Worker threads running submitted work in submission order (one thread: strictly one item after
-// another). The label names the threads. The destructor lets queued work finish and joins them.
+// another). The label names the threads, which start as work needs them, up to threadCount. The
+// destructor lets queued work finish and joins them.
 class WorkQueue {
  public:
   WorkQueue(QString label, int threadCount);
@@ -39,6 +40,9 @@ class WorkQueue {
 
  private:
   void loop();
+  // Starts threads until there are as many as items that may run now (running and queued, within
+  // the concurrency). mutex_ held.
+  void startThreadsLocked();
 
   QString label_;
   int threadCount_;

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -42,15 +45,22 @@ TEST(SerialQueue, DestructorDrainsQueuedWork) {
   EXPECT_EQ(ran.load(), 10);
 }
 
-// The concurrency limit holds however many threads wait, and raising it starts queued work at once.
+// The concurrency limit holds however many threads wait, no more threads start than it lets run,
+// and raising it starts queued work at once.
 TEST(WorkQueue, RunsNoMoreItemsAtOnceThanItsConcurrency) {
   WorkQueue queue("limited", 4);
   queue.setConcurrency(2);
   EXPECT_EQ(queue.concurrency(), 2);
   std::atomic<int> running{0};
   std::atomic<int> most{0};
+  std::mutex m;
+  std::set<std::thread::id> threads;
   for (int i = 0; i < 12; ++i) {
     queue.async([&] {
+      {
+        std::lock_guard lock(m);
+        threads.insert(std::this_thread::get_id());
+      }
       const int now = ++running;
       for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
       }
@@ -60,6 +70,7 @@ TEST(WorkQueue, RunsNoMoreItemsAtOnceThanItsConcurrency) {
   }
   queue.waitUntilIdle();
   EXPECT_EQ(most.load(), 2);
+  EXPECT_EQ(threads.size(), 2u);
 
   queue.setConcurrency(1);
   testing_support::Gate gate{testing_support::Gate::Closed};
