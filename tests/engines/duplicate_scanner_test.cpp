@@ -51,11 +51,11 @@ void setModificationTime(const Path& path, time_t seconds) {
 // Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const Path& from, const Path& to) const override {
-    return !isStuck(from) && PosixFileManager::moveItem(from, to);
+  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const Path& from, const Path& to) const override {
-    return !isStuck(from) && PosixFileManager::posixRename(from, to);
+  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
   }
 
  private:

@@ -42,8 +42,8 @@ class FixtureFileManager : public platform::PosixFileManager {
   bool isWritable(const Path& path) const override {
     return !notWritable.contains(path) && PosixFileManager::isWritable(path);
   }
-  bool removeItem(const Path& path) const override {
-    return !refuseRemoval.contains(path) && PosixFileManager::removeItem(path);
+  bool removeItem(const platform::ListedItem& item) const override {
+    return !refuseRemoval.contains(item.path) && PosixFileManager::removeItem(item);
   }
 
  private:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -30,9 +31,9 @@ struct Home : testing_support::ScopedHome {
 class CountingTrash : public platform::Trash {
  public:
   explicit CountingTrash(bool works) : works_(works) {}
-  bool trashItem(const Path& path) override {
+  bool trashItem(const platform::ListedItem& item) override {
     ++calls;
-    return works_ && real_.trashItem(path);
+    return works_ && real_.trashItem(item);
   }
   int calls = 0;
 
@@ -67,15 +68,15 @@ class SubstituteFileManager : public platform::PosixFileManager {
   bool refusesRename = false;
   bool removeReportsSuccessOnly = false;
 
-  bool removeItem(const Path& p) const override {
+  bool removeItem(const platform::ListedItem& item) const override {
     if (removeReportsSuccessOnly) return true;
-    return !refusesRemove && PosixFileManager::removeItem(p);
+    return !refusesRemove && PosixFileManager::removeItem(item);
   }
-  bool moveItem(const Path& from, const Path& to) const override {
+  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
     if (movesNothingButReportsSuccess) return true;
     return !refusesMove && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const Path& from, const Path& to) const override {
+  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
     return !refusesRename && PosixFileManager::posixRename(from, to);
   }
 };
@@ -154,7 +155,9 @@ TEST(CalculateSize, NonUtf8NameMissingItemAndLinks) {
   const Path bad = h.tree().fileOfSize("x\xfe\xff", 1234);
   EXPECT_EQ(calculateSize(bad, fm), 1234);
   EXPECT_EQ(calculateSize(h.tree().path("missing"), fm), 0);
-  EXPECT_EQ(calculateSize(h.tree().symlink("/nonexistent/target", "dangling"), fm), 0);
+  // A dangling link is an item of its own: its size is that of the link.
+  EXPECT_EQ(calculateSize(h.tree().symlink("/nonexistent/target", "dangling"), fm),
+            static_cast<int64_t>(std::strlen("/nonexistent/target")));
   h.tree().fileOfSize("big/file", 100000);
   const Path linkToFolder = h.tree().symlink(h.tree().path("big").native(), "linkToFolder");
   EXPECT_LT(calculateSize(linkToFolder, fm), 1000);  // the link itself, not what it points at
@@ -184,19 +187,21 @@ TEST(CalculateSize, TreesDeeperThanPathMaxAreMeasuredToTheirEnd) {
   testing_support::removeDeepTree(chain);
 }
 
-TEST(Removal, MissingPathAndDanglingLinkCountAsGoneUntouched) {
-  Home h;
-  const Path dangling = h.tree().symlink("/nonexistent/target", "dangling");
+TEST(Removal, MissingPathCountsAsGoneUntouchedADanglingLinkIsRemoved) {
   for (const auto& [name, routine] : allRoutines()) {
-    if (name == std::string("junk privileged")) continue;  // the bare last resort tests nothing first
+    Home h;
     Rig s(h.home(), true);
     EXPECT_TRUE(routine(h.tree().path("missing"), s.env)) << name;
-    EXPECT_TRUE(routine(dangling, s.env)) << name;
     EXPECT_EQ(s.trash->calls, 0) << name;
     EXPECT_TRUE(s.runner->scripts.empty()) << name;
-    EXPECT_TRUE(s.env.files().attributesOfItem(dangling)) << name;
+    EXPECT_FALSE(platform::PosixFileManager().fileExists(h.homeTrash())) << name;
+
+    // Every relative link dangles once it lies in the Trash: it is there all the same.
+    const Path dangling = h.tree().symlink("../nowhere", "dir/dangling");
+    EXPECT_TRUE(routine(dangling, s.env)) << name;
+    EXPECT_FALSE(s.env.files().attributesOfItem(dangling)) << name;
+    EXPECT_TRUE(std::filesystem::exists(h.tree().path("dir"))) << name;
   }
-  EXPECT_FALSE(platform::PosixFileManager().fileExists(h.homeTrash()));
 }
 
 TEST(Removal, NonUtf8NameGoesThroughEveryScheme) {
@@ -313,7 +318,7 @@ TEST(MoveToTrash, MoveThatReportsSuccessWhileItemStaysLeadsToRename) {
 TEST(MoveToTrash, LastResortMovesTheLiteralPath) {
   struct Case {
     const char* name;
-    bool (*routine)(const Path&, const Environment&);
+    bool (*routine)(const platform::ListedItem&, const Environment&);
     bool privileged;
   } cases[] = {{"uninstaller", removal::uninstallerMoveToTrash, true},
                {"duplicates", removal::duplicateMoveToTrash, false}};
