@@ -380,6 +380,7 @@ ReachedParent& ReachedParent::operator=(ReachedParent&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     name_ = std::move(other.name_);
+    folder_ = std::move(other.folder_);
     state_ = other.state_;
   }
   return *this;
@@ -407,6 +408,7 @@ ReachedParent ReachedParent::reach(const ListedItem& item, ItemTrail* record) {
   if (fd < 0) return reached;
   reached.fd_ = fd;
   reached.name_ = std::move(name);
+  reached.folder_ = folder;
   struct stat st;
   if (::fstatat(fd, reached.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     reached.state_ = stateOfFailedOpen(errno);
@@ -426,8 +428,14 @@ std::optional<Path> ReachedParent::folderPath() const {
   const std::string link = "/proc/self/fd/" + std::to_string(fd_);
   std::string target(4096, '\0');
   const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-  if (n <= 0 || static_cast<size_t>(n) >= target.size() || target[0] != '/') return std::nullopt;
-  target.resize(static_cast<size_t>(n));
+  if (n > 0 && static_cast<size_t>(n) < target.size() && target[0] == '/') {
+    target.resize(static_cast<size_t>(n));
+  } else if (char* real = ::realpath(folder_.c_str(), nullptr)) {  // no /proc: the path resolved
+    target = real;
+    std::free(real);
+  } else {
+    return std::nullopt;
+  }
   // The folder must still be where the system names it.
   struct stat byPath, byFd;
   if (::stat(target.c_str(), &byPath) != 0 || ::fstat(fd_, &byFd) != 0 || identityOf(byPath) != identityOf(byFd)) {

@@ -91,6 +91,7 @@ class ReachedParent {
  private:
   int fd_ = -1;
   std::string name_;
+  std::string folder_;  // the parent as the item's path names it
   ItemState state_ = ItemState::unreachable;
 };
 
