@@ -38,7 +38,8 @@ class RecordingWorkspace : public platform::Workspace {
  public:
   void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
   void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
-  void copyToClipboard(const QString& text) override { copied.push_back(text); }
+  // The plain text that the system workspace would put beside the file URL.
+  void copyPathToClipboard(const platform::Path& path) override { copied.push_back(platform::shellPathText(path)); }
   std::vector<QString> opened;
   std::vector<platform::Path> revealed;
   std::vector<QString> copied;
