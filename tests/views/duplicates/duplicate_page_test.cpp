@@ -8,6 +8,7 @@
 #include "bundle_fixtures.h"
 #include "gate.h"
 #include "named_alerts.h"
+#include "sparse_files.h"
 #include "test_support.h"
 #include "ui_test_support.h"
 
@@ -342,6 +343,24 @@ TEST_F(DuplicatePageTest, RevealActsOncePerGestureAndEachClickOfACheckBoxCounts)
     }
     EXPECT_EQ(selected(triple, 2), otherWasSelected);
   }
+}
+
+TEST_F(DuplicatePageTest, ANewScanShowsItsListFromTheTop) {
+  for (int g = 0; g < 16; ++g)  // sixteen pairs of zero-filled copies, each pair its own size
+    for (const char* folder : {"Downloads", "Documents"})
+      sparseFile(home.home() / folder / ("copy" + std::to_string(g) + ".bin"), kMiB + g);
+  openPage();
+  ASSERT_EQ(scanner->duplicateGroups().size(), 16u);
+  QScrollBar* bar = list()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  page->scanButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !scanner->isScanning(); }));
+  ASSERT_EQ(scanner->duplicateGroups().size(), 16u);
+  QApplication::processEvents();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(list()->indexAt(QPoint(4, 4)).row(), 0);  // the largest set's header is the top row
 }
 
 // Not a pass/fail measure: prints how long the page takes with 5,000 groups.
