@@ -112,18 +112,15 @@ const std::array<ManifestCategory, 5>& manifestCategories() {
   return rows;
 }
 
-int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
-  int64_t total = 0;
-  for (size_t i = 0; i < ticks.size(); ++i)
-    if (ticks[i]) total += summary.bytes(manifestCategories()[i].category);
-  return total;
-}
-
 std::set<SmartCleanCategory> tickedCategories(const ManifestTicks& ticks) {
   std::set<SmartCleanCategory> categories;
   for (size_t i = 0; i < ticks.size(); ++i)
     if (ticks[i]) categories.insert(manifestCategories()[i].category);
   return categories;
+}
+
+int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
+  return summary.reclaimableBytes(tickedCategories(ticks));
 }
 
 ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {

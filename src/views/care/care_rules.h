@@ -83,8 +83,9 @@ const std::array<ManifestCategory, 5>& manifestCategories();
 
 // Which rows are ticked, in display order.
 using ManifestTicks = std::array<bool, 5>;
-int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks);
 std::set<SmartCleanCategory> tickedCategories(const ManifestTicks& ticks);
+// The bytes of the ticked categories, a path that two of them list counted once.
+int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks);
 
 struct ManifestFooter {
   QColor totalColor;

@@ -295,6 +295,44 @@ TEST_F(DashboardTest, UntickingAllRowsGivesNoItemsAndAnEmptyCategoryIsDimmed) {
   EXPECT_TRUE(page->isShowingDryRunManifest());
 }
 
+TEST_F(DashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
+  // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache
+  // folder is a user cache and an orphan.
+  home.tree.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * care_testing::kMiB);
+  home.tree.fileOfSize("home/Library/Caches/GoneApp/blob", 11 * care_testing::kMiB);
+  showAndScan();
+  const SmartCleanSummary& summary = home.engine->summary();
+  int64_t fields = 0;
+  for (SmartCleanCategory category : smart_clean_category::allCases()) fields += summary.bytes(category);
+
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  const int64_t promised = sheet->calculatedSelectedBytes();
+  ASSERT_LT(promised, fields - 20 * care_testing::kMiB);  // the shared caches are counted once
+  const QString text = platform::formatFileBytes(promised);
+  EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (" + text + ")");
+  EXPECT_EQ(sheet->totalLabel()->text(), text);
+  EXPECT_EQ(sheet->executeButton()->text(), "Execute Cleanup (" + text + ")");
+  EXPECT_EQ(page->parametersPanel()->tile(0)->tile().detail, text + " Clutter");
+  EXPECT_EQ(sheet->row(2)->size(), summary.systemCacheBytes);  // each row keeps its own category's size
+
+  // Without the orphans row the shared caches still count, through the caches row.
+  int64_t deadApp = 0;
+  for (const AssociatedItem& orphan : home.apps->orphanedLeftovers())
+    if (orphan.url() == home.path("Library/Application Support/DeadApp")) deadApp = orphan.size();
+  ASSERT_GT(deadApp, 0);
+  click(sheet->row(1)->checkBox());
+  EXPECT_EQ(sheet->calculatedSelectedBytes(), promised - deadApp);
+  click(sheet->row(1)->checkBox());
+
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  EXPECT_FALSE(home.exists("Library/Caches/CocoaPods"));
+  EXPECT_FALSE(home.exists("Library/Caches/GoneApp"));
+  EXPECT_EQ(home.engine->cleanedBytesLastRun(), promised);
+  EXPECT_EQ(page->savedBadge()->text(), "Saved " + text);
+}
+
 TEST_F(DashboardTest, TheSummaryFollowsTheJunkSelectionInTheOpenSheetAndOnTheDashboard) {
   showAndScan();
   const int health = home.engine->healthScore();
