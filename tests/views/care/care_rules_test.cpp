@@ -138,12 +138,13 @@ TEST(CareRules, ManifestTotalsForTicks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(care::selectedBytes(summary, c.ticks), c.total);
-    EXPECT_EQ(care::tickedCategories(c.ticks), c.categories);
+    EXPECT_EQ(care::tickedCategories(summary, c.ticks), c.categories);
   }
-  // A path of two chosen rows counts once.
+  // A row of no bytes chooses nothing, ticked or not; a path of two chosen rows counts once.
   const SmartCleanSummary shared = SmartCleanSummary::fromPaths(
       {{C::appCaches, {"/c/app", 30}}, {C::orphanedResidue, {"/c/app", 30}}, {C::logs, {"/l", 4}}});
   const care::ManifestTicks all = {true, true, true, true, true};
+  EXPECT_EQ(care::tickedCategories(shared, all), (std::set<C>{C::orphanedResidue, C::appCaches, C::logs}));
   EXPECT_EQ(care::selectedBytes(shared, all), 34);
   EXPECT_EQ(care::selectedBytes(shared, {false, true, true, false, true}), 30);
   EXPECT_EQ(care::selectedBytes(shared, {true, false, false, true, true}), 4);

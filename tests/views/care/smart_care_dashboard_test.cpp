@@ -295,6 +295,34 @@ TEST_F(DashboardTest, UntickingAllRowsGivesNoItemsAndAnEmptyCategoryIsDimmed) {
   EXPECT_TRUE(page->isShowingDryRunManifest());
 }
 
+TEST_F(DashboardTest, AZeroKbTrashRowLeavesTheTrashAsItWas) {
+  // A Trash of empty files and folders only: its row holds nothing, is dimmed and stays ticked.
+  std::filesystem::remove(home.path(".local/share/Trash/files/old.bin"));
+  std::filesystem::remove(home.path(".local/share/Trash/info/old.bin.trashinfo"));
+  care_testing::trashEntry(home.tree, "home/.local/share/Trash", "empty.txt", 0);
+  home.tree.folder("home/.local/share/Trash/files/empty folder");
+  home.tree.file("home/.local/share/Trash/info/empty folder.trashinfo", "[Trash Info]\nPath=/tmp/empty folder\n");
+  showAndScan();
+  const JunkGroup* trash = home.group(JunkType::trash);
+  ASSERT_NE(trash, nullptr);
+  ASSERT_EQ(trash->items.size(), 2u);
+  ASSERT_TRUE(trash->allSelected());
+
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->row(4)->sizeLabel()->text(), "Zero KB");
+  EXPECT_TRUE(sheet->row(4)->isChecked());
+  EXPECT_FALSE(sheet->row(4)->checkBox()->isEnabled());
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+
+  EXPECT_FALSE(home.exists("Library/Logs/app.log"));  // the enabled rows were cleaned
+  EXPECT_TRUE(home.exists(".local/share/Trash/files/empty.txt"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/files/empty folder"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/info/empty.txt.trashinfo"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/info/empty folder.trashinfo"));
+}
+
 TEST_F(DashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
   // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache
   // folder is a user cache and an orphan.
