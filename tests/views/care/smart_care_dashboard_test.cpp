@@ -127,6 +127,29 @@ TEST_F(DashboardTest, TheHeroCardFollowsTheEnginesPhases) {
   EXPECT_EQ(sheet->calculatedSelectedBytes(), summary.totalReclaimableBytes());
 }
 
+TEST_F(DashboardTest, TheHeroTextColumnKeepsItsSpacingCentredBesideTheRing) {
+  showAndScan();
+  for (int width : {1000, 800, 1600}) {
+    SCOPED_TRACE(width);
+    page->resize(width, 800);
+    QApplication::processEvents();
+    auto rect = [&](QWidget* widget) { return QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()); };
+    const QRect condition = rect(page->conditionLabel()).united(rect(page->parametersButton()));
+    const QRect description = rect(page->descriptionLabel());
+    const QRect button = rect(page->smartCleanButton());
+    const QRect ring = rect(page->scoreRing());
+    // Each row at its own height, not stretched to the ring's.
+    EXPECT_EQ(condition.height(),
+              std::max(page->conditionLabel()->sizeHint().height(), page->parametersButton()->sizeHint().height()));
+    EXPECT_EQ(description.height(), page->descriptionLabel()->heightForWidth(description.width()));
+    EXPECT_EQ(button.height(), page->smartCleanButton()->sizeHint().height());
+    EXPECT_EQ(description.top() - condition.bottom() - 1, 8);
+    EXPECT_EQ(button.top() - description.bottom() - 1, 8 + 4);  // the clean row's own inset
+    EXPECT_LT(button.bottom() - condition.top(), ring.height());
+    EXPECT_NEAR((condition.top() + button.bottom()) / 2.0, ring.center().y(), 1.5);
+  }
+}
+
 TEST_F(DashboardTest, TheParametersButtonShowsAndHidesThePanelAnimated) {
   showAndScan();
   care::RevealContainer* reveal = page->parametersReveal();
