@@ -254,6 +254,7 @@ bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
     const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + headroom;
     const rlimit bound{limit, limit};
     if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(2);
+    ::alarm(30);  // a sanitizer out of memory may hang rather than exit
     try {
       ::_exit(parsePropertyList(bytes) ? 0 : 1);
     } catch (...) {
@@ -388,6 +389,44 @@ TEST(PropertyList, ReadsWhatTheFormatAllowsInBoundedMemory) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_TRUE(SameValue()(*parsed, c.expected));
   }
+}
+
+// Every byte of some valid lists replaced, and every prefix of them: each copy is read or refused
+// without touching memory outside its bytes (the sanitized build reports a stray read).
+TEST(PropertyList, DamagedCopiesOfValidListsAreReadSafely) {
+  BinaryPlistWriter shared;
+  int inner = shared.dictionary({{shared.string("k"), shared.raw("\x14" + QByteArray(15, '\0') + '\x01')}});
+  for (int level = 0; level < 4; ++level) inner = shared.array({inner, inner, shared.string("s")});
+  BinaryPlistWriter tableFirst;
+  const int entries = tableFirst.array(
+      {tableFirst.raw("\x0f"), tableFirst.data("blob"), tableFirst.raw("\x23" + QByteArray(8, '\x01'))});
+  const NestedList deep = nested(40);
+  const QByteArray lists[] = {
+      kBinaryPlist,
+      shared.finish(inner),
+      tableFirst.finish(tableFirst.dictionary({{tableFirst.string("e"), entries}}), /*tableFirst=*/true),
+      deep.binary,
+      deep.xml,
+  };
+  int read = 0;
+  auto parseExactly = [&read](const QByteArray& bytes) {
+    const std::vector<char> copy(bytes.begin(), bytes.end());  // no room past the end
+    if (parsePropertyList(QByteArray::fromRawData(copy.data(), qsizetype(copy.size())))) ++read;
+  };
+  for (const QByteArray& list : lists) {
+    ASSERT_TRUE(parsePropertyList(list).has_value());
+    for (qsizetype length = 0; length < list.size(); ++length) parseExactly(list.left(length));
+    if (!list.startsWith("bplist")) continue;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      const auto original = static_cast<unsigned char>(list[i]);
+      for (const unsigned replacement : {0x00u, 0x0Fu, 0x7Fu, 0x80u, 0xFFu, original ^ 0x01u, original ^ 0x10u}) {
+        QByteArray damaged = list;
+        damaged[i] = char(replacement);
+        parseExactly(damaged);
+      }
+    }
+  }
+  EXPECT_GT(read, 0);  // some damage leaves a readable list
 }
 
 QByteArray infoPlist(const QString& body) {
