@@ -157,7 +157,8 @@ void release(Context* ctx, FolderJob* job) {
 // Leaves the folder out of its parent's children.
 void exclude(FolderJob* job) { (*job->parent->node->mutableChildren())[job->slot] = nullptr; }
 
-// True while a thread of the pool waits for work that nobody has queued yet.
+// True while the pool has fewer items queued than it runs at once (or every subfolder is to be
+// handed off).
 bool wantsWork(const Context* ctx) {
   return ctx->options.handOffEverySubfolder || ctx->pool.queuedCount() < ctx->pool.concurrency();
 }
@@ -238,8 +239,8 @@ class ProgressBatch {
 
 // Sums the open collapsed folder or bundle into node. Its own files are summed here; when it has
 // no subfolders (the common case) that is all, and it is counted in `progress`. Otherwise each
-// subfolder is walked as a subtree: handed to the pool when it would otherwise idle, else walked
-// here, handing its own subfolders to the pool whenever threads fall idle.
+// subfolder is walked as a subtree: handed to the pool when it runs short of work, else walked
+// here, handing its own subfolders to the pool whenever it runs short.
 void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, platform::OpenFolder folder,
                   const std::optional<platform::Path>& path, bool isBundle, ProgressBatch& progress) {
   const WalkOptions& options = ctx->options;
@@ -417,8 +418,8 @@ void handOff(Context* ctx, FolderJob* job) {
   ctx->pool.async([ctx, job] { runJobs(ctx, job); });
 }
 
-// Works through a folder and everything below it depth first. Whenever a thread of the pool waits
-// for work, the oldest waiting folder (the nearest to the top, so likely the largest) goes to it.
+// Works through a folder and everything below it depth first. Whenever the pool runs short of
+// work, the oldest waiting folder (the nearest to the top, so likely the largest) goes to it.
 void runJobs(Context* ctx, FolderJob* first) {
   std::deque<FolderJob*> waiting{first};
   while (!waiting.empty()) {
