@@ -18,6 +18,11 @@ namespace disk_scan {
 
 namespace {
 
+// The listing buffers of a node folder and of a collapsed folder listed while it is (the
+// collapsed folders' subtree walks list with ListingBuffer::kWalkSlot).
+constexpr int kNodeSlot = 0;
+constexpr int kCollapsedSlot = 2;
+
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && text.substr(text.size() - 4) == ".app"; }
 
 // Opens a folder at atFd/name (platform::openSubfolder) after the readability test of the file
@@ -248,7 +253,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
   Totals own;
   int64_t listed = 0;
   std::vector<std::string> subfolders;
-  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(2), true);
+  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(kCollapsedSlot), true);
   platform::ListedEntry entry;
   while (listing.next(&entry)) {
     if (ctx->isCancelled()) break;
@@ -345,7 +350,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
 
   const int fd = folder.fd();
   const dev_t device = folder.device();
-  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(0), true);
+  platform::FolderListing listing(fd, platform::ListingBuffer::forThread(kNodeSlot), true);
   platform::ListedEntry entry;
   while (listing.next(&entry)) {
     if (ctx->isCancelled()) break;
