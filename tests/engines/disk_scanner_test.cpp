@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include <unistd.h>
 
@@ -376,6 +377,33 @@ TEST(DiskScannerTree, ParallelWalkBuildsTheSameTreeAsOneThread) {
     EXPECT_EQ(manyListed, oneListed);
     EXPECT_EQ(manySink.total, expected->size());
   }
+}
+
+// A warm walk runs one pool item per core; one whose listings wait (as on a cold disk; here the
+// readability test sleeps) widens to all the pool's threads.
+TEST(DiskScannerTree, AWalkWhoseListingsWaitRunsOnAllThePoolsThreads) {
+  class SlowFileManager : public platform::PosixFileManager {
+   public:
+    bool isDirectoryListable(const Path& path) const override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return PosixFileManager::isDirectoryListable(path);
+    }
+  };
+  FixtureTree tree;
+  for (int a = 0; a < 20; ++a) {
+    for (int b = 0; b < 20; ++b) tree.folder("t" + std::to_string(a) + "/m" + std::to_string(b));
+  }
+  const SlowFileManager files;
+  disk_scan::WalkOptions options;
+  options.fileManager = &files;
+  platform::WorkQueue pool(QStringLiteral("test.widen"), 2 * static_cast<int>(std::thread::hardware_concurrency()));
+  std::atomic<bool> cancelled{false};
+  NullSink sink;
+  int64_t listed = 0;
+  const FileItemPtr root = disk_scan::walkTree(tree.root(), options, pool, cancelled, sink, &listed);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(listed, 20 + 20 * 20);
+  EXPECT_EQ(pool.concurrency(), pool.threadCount());
 }
 
 // The root size equals an independent walk over a tree nobody here wrote.
