@@ -49,7 +49,7 @@ struct CareHome {
   CareHome() {
     tree.fileOfSize("home/Library/Developer/Xcode/DerivedData/App-abc/Build/blob.o", 2 * kMiB);
     tree.fileOfSize("home/Projects/site/node_modules/pkg/blob.js", 11 * kMiB);
-    tree.fileOfSize("home/Library/Caches/com.apple.bigcache/data", 11 * kMiB);  // a system name: no orphan
+    tree.fileOfSize("home/.cache/bigcache/data", 11 * kMiB);  // the cache home: no orphan
     tree.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
     tree.fileOfSize("home/Library/Logs/other.log", 3 * kMiB);
     trashEntry(tree, "home/.local/share/Trash", "old.bin", 4000);

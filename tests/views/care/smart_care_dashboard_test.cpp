@@ -84,7 +84,7 @@ TEST_F(DashboardTest, TheFirstShowingOfAFreshEngineStartsOneScanAndLaterShowings
 TEST_F(DashboardTest, TheHeroCardFollowsTheEnginesPhases) {
   // Before the first scan: all zero.
   EXPECT_EQ(page->conditionLabel()->text(), "System Condition: Optimal");
-  EXPECT_EQ(page->descriptionLabel()->text(), "Your Mac is currently running lean and optimized.");
+  EXPECT_EQ(page->descriptionLabel()->text(), "Your computer is currently running lean and optimized.");
   EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (Zero KB)");
   EXPECT_FALSE(page->smartCleanButton()->isEnabled());
   EXPECT_FALSE(page->savedBadge()->isHidden());
@@ -192,7 +192,7 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
   EXPECT_TRUE(home.exists(".local/share/Trash/files/old.bin"));  // unticked: left alone
   EXPECT_TRUE(home.exists(".local/share/Trash/info/old.bin.trashinfo"));
   EXPECT_FALSE(home.exists("Library/Logs/app.log"));
-  EXPECT_FALSE(home.exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(home.exists(".cache/bigcache"));
   EXPECT_FALSE(home.exists("Library/Developer/Xcode/DerivedData"));
   EXPECT_FALSE(home.exists("Library/Application Support/DeadApp"));
   EXPECT_TRUE(home.exists("Projects/site/node_modules"));
@@ -206,6 +206,7 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
 TEST_F(DashboardTest, ACleanWhoseItemsVanishedFirstReadsSystemClean) {
   showAndScan();
   std::filesystem::remove_all(home.path("Library"));
+  std::filesystem::remove_all(home.path(".cache"));
   std::filesystem::remove_all(home.path(".local/share/Trash/files"));
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
@@ -338,8 +339,8 @@ TEST_F(DashboardTest, TheTransparencyNoteShowsTwoParagraphsWithoutMarks) {
   const QString text = page->breakdown()->note()->text();
   EXPECT_FALSE(text.contains("**"));
   EXPECT_FALSE(text.contains('`'));
-  EXPECT_TRUE(text.contains("APFS Local Snapshots"));
-  EXPECT_TRUE(text.contains("trashItem API"));
+  EXPECT_TRUE(text.contains("File-System Snapshots"));
+  EXPECT_TRUE(text.contains("its .trashinfo record"));
   EXPECT_EQ(text.count(QChar::LineSeparator), 1);
   EXPECT_TRUE(text.section(QChar::LineSeparator, 1).startsWith("• Safety First"));
 }
