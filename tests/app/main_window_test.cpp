@@ -5,7 +5,6 @@
 #include "app/treemap_section.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "app_test_support.h"

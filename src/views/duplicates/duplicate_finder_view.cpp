@@ -4,12 +4,13 @@
 #include "views/duplicates/duplicate_group_section.h"
 #include "views/duplicates/duplicate_selection.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/paint.h"
+#include "widgets/progress.h"
 #include "widgets/rule_bar.h"
 
 #include <QFontMetrics>

@@ -5,10 +5,12 @@
 #include "platform/workspace.h"
 #include "theme/theme_manager.h"
 #include "views/search/search_result_row.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
+#include "widgets/progress.h"
 #include "widgets/texts.h"
 
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 #include "views/care/dry_run_manifest_sheet.h"
 #include "views/care/score_ring.h"
 #include "views/care/smart_care_panels.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/labels.h"
 
 #include <gtest/gtest.h>

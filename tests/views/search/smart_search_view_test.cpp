@@ -8,7 +8,6 @@
 #include "views/search/search_filter_bar.h"
 #include "views/search/search_result_row.h"
 #include "views/search/search_results_list.h"
-#include "widgets/controls.h"
 
 #include <gtest/gtest.h>
 

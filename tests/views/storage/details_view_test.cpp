@@ -1,6 +1,6 @@
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "storage_test_support.h"
@@ -8,7 +8,6 @@
 #include "theme/theme_manager.h"
 #include "views/storage/item_row.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "views/storage/treemap_details_view.h"
 
 #include <gtest/gtest.h>

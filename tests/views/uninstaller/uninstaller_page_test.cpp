@@ -8,8 +8,9 @@
 #include "views/uninstaller/orphaned_residues_tab.h"
 #include "views/uninstaller/residue_row.h"
 #include "views/uninstaller/uninstaller_state.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/kit.h"
+#include "widgets/fields.h"
 
 #include "bundle_fixtures.h"
 #include "gate.h"
