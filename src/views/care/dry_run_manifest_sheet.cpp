@@ -83,9 +83,9 @@ class DisclosureButton : public QAbstractButton {
 };
 
 const char* const kAPFSParagraphs[] = {
-    "1. **File-System Snapshots (Btrfs, ZFS, LVM)**: Some Linux volumes keep read-only snapshots. When you delete "
-    "files, the physical disk blocks may remain allocated within those snapshots until the snapshots are deleted or "
-    "a backup tool rotates them out.",
+    "1. **File-System Snapshots (Btrfs, ZFS, LVM)**: Some Linux volumes keep snapshots. When you delete files, the "
+    "physical disk blocks may remain allocated within those snapshots until they are deleted or a backup tool "
+    "rotates them.",
     "2. **Reserved Blocks**: Linux has no 'Purgeable' space. Blocks the file system reserves for the root user "
     "count as used, so 'Available' may read less than the disk's unused space.",
     "3. **Scan Scope & Permissions**: Folders your user account cannot read (other users' homes, root-only system "
@@ -254,8 +254,8 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
   bannerText->addWidget(
       ui::label(ui::localized("100% Undoable Trash Safety Net"), ui::font(12, QFont::Bold), white, banner));
   auto* bannerNote = new ui::WrappedTextLabel(
-      ui::localized("All selected caches and leftovers are moved into the freedesktop Trash your desktop uses. You "
-                    "can restore any item using your file manager's 'Restore' at any time."),
+      ui::localized("All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
+                    "item using your file manager's 'Restore' at any time."),
       ui::font(11), secondary, 2, banner);
   bannerText->addWidget(bannerNote);
   bannerRow->addLayout(bannerText, 1);
