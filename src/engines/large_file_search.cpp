@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, 16> kSkippedFolderNames = {
     "node_modules", ".git", ".build", "DerivedData", "Pods", "Caches", "vendor", ".venv",
     "venv", ".cargo", ".rustup", "build", "dist", "Cache", "TemporaryItems", "Containers"};
 
+// The cloud folders below the home folder that a search of the home folder or of "/" walks after the
+// standard folders.
 constexpr std::array<std::string_view, 2> kCloudSearchRoots = {"Library/CloudStorage",
                                                                "Library/Mobile Documents/com~apple~CloudDocs"};
 
@@ -242,8 +244,6 @@ bool isPackageFolderName(std::string_view name) {
   const std::string_view extension = platform::extensionOf(name);
   return !extension.empty() && platform::isPackageExtension(std::string(extension));
 }
-
-const std::array<std::string_view, 2>& cloudSearchRoots() { return kCloudSearchRoots; }
 
 std::string standardizedPath(std::string_view path) {
   const bool absolute = !path.empty() && path.front() == '/';

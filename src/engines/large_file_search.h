@@ -40,10 +40,6 @@ bool isSkippedFolderName(std::string_view name);
 // A folder the walk does not enter as a package: the file manager's package test on its name.
 bool isPackageFolderName(std::string_view name);
 
-// The cloud folders below the home folder that a search of the home folder or of "/" walks after the
-// standard folders, in order.
-const std::array<std::string_view, 2>& cloudSearchRoots();
-
 // The path as file-URL standardization gives it: "." segments dropped, ".." removing the segment
 // before it as text (links are not resolved), repeated and trailing slashes dropped ("/" stays).
 std::string standardizedPath(std::string_view path);
