@@ -27,6 +27,12 @@ Path normalized(const Path& path) {
   return out;
 }
 
+// True when `inner` is `outer` or lies below it (as text, links not followed).
+bool isWithin(const Path& inner, const Path& outer) {
+  const Path relative = normalized(inner).lexically_relative(normalized(outer));
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 }  // namespace
 
 std::vector<Path> UserPlaces::folderList(std::initializer_list<StandardFolder> which) const {
@@ -43,6 +49,9 @@ UserPlaces UserPlaces::current() {
   UserPlaces places;
   const char* cacheHome = std::getenv("XDG_CACHE_HOME");
   places.cacheHome = cacheHome && cacheHome[0] == '/' ? Path(cacheHome) : home / ".cache";
+  // Every child of the cache home is offered for cleaning: one that holds the home would offer the
+  // user's own folders.
+  if (isWithin(home, places.cacheHome)) places.cacheHome = home / ".cache";
   for (size_t i = 0; i < places.folders.size(); ++i) {
     const QString location = QStandardPaths::writableLocation(kLocations[i]);
     if (location.isEmpty()) continue;

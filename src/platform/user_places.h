@@ -20,7 +20,8 @@ struct UserPlaces {
   // The folders asked for, in that order, leaving out those turned off and any named twice.
   std::vector<Path> folderList(std::initializer_list<StandardFolder> which) const;
 
-  // The current user's: $XDG_CACHE_HOME when it is absolute, else $HOME/.cache; the folders as
+  // The current user's: $XDG_CACHE_HOME when it is absolute and does not hold the home folder, else
+  // $HOME/.cache; the folders as
   // QStandardPaths reports them (xdg-user-dirs' user-dirs.dirs, so names may be translated and
   // Movies is the Videos folder). A folder set to the home itself is turned off.
   static UserPlaces current();

@@ -6,6 +6,9 @@
 
 #include <QStandardPaths>
 
+#include <optional>
+#include <string>
+
 using platform::Path;
 using platform::StandardFolder;
 using platform::UserPlaces;
@@ -57,23 +60,31 @@ TEST_F(UserPlacesTest, WithoutUserDirsTheFoldersAreTheDefaultsMoviesBeingVideos)
   EXPECT_EQ(UserPlaces::defaultsUnder(scoped.home()).cacheHome, at(".cache"));
 }
 
-TEST_F(UserPlacesTest, TheCacheHomeIsAnAbsoluteXdgCacheHomeElseDotCache) {
+TEST_F(UserPlacesTest, TheCacheHomeIsAnAbsoluteXdgCacheHomeThatDoesNotHoldTheHomeElseDotCache) {
   struct Case {
-    const char* variable;  // nullptr: unset
+    std::optional<std::string> variable;  // nullopt: unset
     Path expected;
   };
+  const std::string home = scoped.home().native();
   const Case cases[] = {
       {"/var/tmp/fixture-cache", Path("/var/tmp/fixture-cache")},
-      {nullptr, at(".cache")},
+      {std::nullopt, at(".cache")},
       {"", at(".cache")},
       {"relative/cache", at(".cache")},
+      // One that holds the home would offer the user's own folders as caches.
+      {"/", at(".cache")},
+      {home, at(".cache")},
+      {home + "/./", at(".cache")},
+      {scoped.home().parent_path().native(), at(".cache")},
+      {home + "-cache", Path(home + "-cache")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.variable ? c.variable : "(unset)");
-    if (c.variable)
-      qputenv("XDG_CACHE_HOME", c.variable);
-    else
+    SCOPED_TRACE(c.variable.value_or("(unset)"));
+    if (c.variable) {
+      qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(*c.variable));
+    } else {
       qunsetenv("XDG_CACHE_HOME");
+    }
     EXPECT_EQ(UserPlaces::current().cacheHome, c.expected);
   }
 }
