@@ -26,6 +26,7 @@ namespace {
 
 class DashboardTest : public ::testing::Test {
  protected:
+  explicit DashboardTest(const std::string& cacheHome = "home/.cache") : home(cacheHome) {}
   void SetUp() override {
     home.theme.setCurrentThemeName("Obsidian Dark");
     page = std::make_unique<SmartCleanDashboardView>(home.engine.get(), &home.theme);
@@ -60,6 +61,13 @@ class DashboardTest : public ::testing::Test {
   std::unique_ptr<SmartCleanDashboardView> page;
   int scans = 0;
   int cleans = 0;
+};
+
+// The cache home at ~/Library/Caches ($XDG_CACHE_HOME may name it): its folders are user caches and
+// orphaned residue at once.
+class LibraryCachesDashboardTest : public DashboardTest {
+ protected:
+  LibraryCachesDashboardTest() : DashboardTest("home/Library/Caches") {}
 };
 
 }  // namespace
@@ -347,7 +355,7 @@ TEST_F(DashboardTest, AZeroKbTrashRowLeavesTheTrashAsItWas) {
   EXPECT_TRUE(home.exists(".local/share/Trash/info/empty folder.trashinfo"));
 }
 
-TEST_F(DashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
+TEST_F(LibraryCachesDashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
   // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache
   // folder is a user cache and an orphan.
   home.tree.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * care_testing::kMiB);
