@@ -213,8 +213,7 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
 }
 
 TEST_F(SmartCleanEngineTest, ThePromisedTotalCountsSharedPathsOnceAndIsWhatTheCleanFrees) {
-  // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache folder
-  // is a user cache and an orphan.
+  // The CocoaPods cache is developer junk and an orphan; a removed app's cache folder is an orphan.
   tree_.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * kMiB);
   tree_.fileOfSize("home/Library/Caches/GoneApp/blob", 11 * kMiB);
   scanAndWait();
