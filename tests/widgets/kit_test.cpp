@@ -111,6 +111,42 @@ TEST(SpinningSymbolButton, TurnsWhileSpinningAndSettlesAtRest) {
   EXPECT_TRUE(waitUntil([&] { return std::abs(std::fmod(button.symbolAngle(), 360.0)) < 0.01; }, std::chrono::seconds(2)));
 }
 
+// The spread between the lightest and the darkest pixel of a widget's drawing.
+int lumaRange(QWidget& widget) {
+  const QImage image = widget.grab().toImage();
+  int low = 255, high = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int luma = qGray(image.pixel(x, y));
+      low = std::min(low, luma);
+      high = std::max(high, luma);
+    }
+  return high - low;
+}
+
+TEST(Buttons, ADisabledButtonIsDrawnDimmed) {
+  auto pill = std::make_unique<ui::PillButton>(QStringLiteral("Scan Duplicates"));
+  pill->setSymbol(QStringLiteral("arrow.clockwise"), 12);
+  pill->setColors(Qt::white, QColor(0x0A, 0x84, 0xFF), Qt::transparent);
+  auto spinning = std::make_unique<ui::SpinningSymbolButton>(QStringLiteral("Scan Apps"));
+  spinning->setSymbol(QStringLiteral("arrow.clockwise"), 12);
+  spinning->setColors(Qt::white, ui::withAlpha(QColor(Qt::white), 0.08), Qt::transparent);
+  auto bordered = std::make_unique<ui::TextButton>(QStringLiteral("Open System Settings"), false);
+  auto prominent = std::make_unique<ui::TextButton>(QStringLiteral("Start Scan"), true);
+  const std::pair<const char*, QAbstractButton*> cases[] = {
+      {"pill", pill.get()}, {"spinning", spinning.get()}, {"bordered", bordered.get()}, {"prominent", prominent.get()}};
+  for (const auto& [name, button] : cases) {
+    button->resize(button->sizeHint());
+    const QImage enabled = button->grab().toImage();
+    const int enabledRange = lumaRange(*button);
+    button->setEnabled(false);
+    EXPECT_NE(button->grab().toImage(), enabled) << name;
+    EXPECT_LT(lumaRange(*button), enabledRange * 3 / 4) << name << ": lower contrast";
+    button->setEnabled(true);
+    EXPECT_EQ(button->grab().toImage(), enabled) << name << ": enabled again, drawn as before";
+  }
+}
+
 TEST(Badge, SizedByItsTextAndInsetsAndPaintedInItsColours) {
   const QFont font = ui::font(9, QFont::Bold);
   ui::Badge badge(QStringLiteral("DRY RUN"), font);
