@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -94,6 +95,25 @@ TEST(MainWindow, SidebarShowsTheEightSectionsAndClickingARowSwitchesThePage) {
       case NavigationSection::search: EXPECT_NE(qobject_cast<SmartSearchView*>(page), nullptr); break;
       case NavigationSection::monitor: EXPECT_NE(qobject_cast<SystemMonitorView*>(page), nullptr); break;
       case NavigationSection::settings: EXPECT_NE(qobject_cast<ThemeSelectorView*>(page), nullptr); break;
+    }
+  }
+}
+
+TEST(MainWindow, EveryScrollingPartHasTheSlimScrollBar) {
+  FixtureTree home;
+  ShownWindow w(home);
+  w.view.resize(1040, 680);
+  QListWidget* list = w.view.sidebar()->sectionList();
+  const auto& cases = navigation_section::allCases();
+  for (int row = 0; row < list->count(); ++row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    QApplication::processEvents();
+    // The slim bar is 8 points wide and has no arrow buttons; the style's own is wider.
+    for (QAbstractScrollArea* area : w.view.findChildren<QAbstractScrollArea*>()) {
+      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), 8)
+          << navigation_section::rawValue(cases[row]).toStdString() << ": " << area->metaObject()->className() << " "
+          << area->objectName().toStdString();
     }
   }
 }

@@ -9,12 +9,14 @@
 #include "widgets/labels.h"
 #include "widgets/page.h"
 #include "widgets/paint.h"
+#include "widgets/slim_scroll_bar.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -74,6 +76,7 @@ SystemMonitorView::SystemMonitorView(SystemMonitor* systemMonitor, ThemeManager*
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->viewport()->setAutoFillBackground(false);
+  ui::setSlimScrollBar(scroll_->verticalScrollBar());
   outer->addWidget(scroll_);
 
   auto* content = new QWidget;
