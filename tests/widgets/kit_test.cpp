@@ -147,6 +147,38 @@ TEST(Buttons, ADisabledButtonIsDrawnDimmed) {
   }
 }
 
+TEST(PageTitles, TheTitleWrapsBetweenWordsAndTheSubtitleEndsWithAnEllipsis) {
+  ui::PageTitles titles(
+      QStringLiteral("App Uninstaller & Leftover Cleaner"),
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"));
+  const QFontMetricsF metrics(titles.title()->textFont());
+  const int titleWidth = int(std::ceil(metrics.horizontalAdvance(titles.title()->text())));
+  const int widestWord = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Uninstaller"))));
+  EXPECT_GE(titles.minimumSizeHint().width(), widestWord) << "never narrower than a word";
+  EXPECT_LT(titles.minimumSizeHint().width(), titleWidth);
+  const struct {
+    int width;
+    int fewestTitleLines, mostTitleLines;
+    bool subtitleWhole;
+  } cases[] = {{titles.sizeHint().width(), 1, 1, true},
+               {titleWidth + 4, 1, 1, false},
+               {titleWidth * 2 / 3, 2, 2, false},
+               {titles.minimumSizeHint().width(), 3, 5, false}};
+  titles.show();
+  for (const auto& c : cases) {
+    titles.resize(c.width, titles.heightForWidth(c.width));
+    QApplication::processEvents();
+    EXPECT_GE(titles.title()->lineCount(), c.fewestTitleLines) << c.width;
+    EXPECT_LE(titles.title()->lineCount(), c.mostTitleLines) << c.width;
+    EXPECT_GE(titles.title()->height(), titles.title()->heightForWidth(titles.title()->width())) << c.width;
+    const QString subtitle = titles.subtitle()->shownText();
+    if (c.subtitleWhole)
+      EXPECT_EQ(subtitle, titles.subtitle()->text()) << c.width;
+    else
+      EXPECT_TRUE(subtitle.endsWith(QChar(0x2026)) && subtitle.size() < titles.subtitle()->text().size()) << c.width;
+  }
+}
+
 TEST(Badge, SizedByItsTextAndInsetsAndPaintedInItsColours) {
   const QFont font = ui::font(9, QFont::Bold);
   ui::Badge badge(QStringLiteral("DRY RUN"), font);

@@ -47,22 +47,14 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   header_->setObjectName("duplicatesHeader");
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(16, 16, 16, 16);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* titleLine = new QHBoxLayout;
-  titleLine->setSpacing(8);
-  auto* title = ui::label(QStringLiteral("Duplicate File Hunter"), ui::font(20, QFont::Bold), Qt::white, header_);
-  title->setObjectName("pageTitle");
-  titleLine->addWidget(title);
+  auto* titles =
+      new ui::PageTitles(QStringLiteral("Duplicate File Hunter"),
+                         QStringLiteral("Detect byte-for-byte identical redundant files across your Mac"), 20, header_);
   // The "NEW" badge: black heavy text on the theme's second accent.
   badge_ = new ui::Badge(QStringLiteral("NEW"), ui::font(9, QFont::ExtraBold), header_);
   badge_->setInsets(5, 2);
-  titleLine->addWidget(badge_, 0, Qt::AlignVCenter);
-  titleLine->addStretch(1);
-  titles->addLayout(titleLine);
-  titles->addWidget(ui::label(QStringLiteral("Detect byte-for-byte identical redundant files across your Mac"),
-                              ui::font(12), secondary, header_));
-  headerRow->addLayout(titles);
+  titles->addBesideTitle(badge_);
+  headerRow->addWidget(titles);
   headerRow->addStretch(1);
   scanButton_ = new ui::PillButton(QStringLiteral("Scan Duplicates"), header_);
   scanButton_->setObjectName("scanButton");

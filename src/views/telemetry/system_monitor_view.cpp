@@ -132,18 +132,10 @@ QWidget* SystemMonitorView::buildHeader(QWidget* parent) {
   header->setObjectName("telemetryHeader");
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  QLabel* title = ui::label(QStringLiteral("Real-Time Hardware & System Monitor"), ui::font(20, QFont::Bold),
-                            Qt::white, header);
-  title->setObjectName("telemetryTitle");
-  titles->addWidget(title);
-  QLabel* subtitle =
-      ui::label(QStringLiteral("Live telemetry on Apple Silicon / Intel processors, APFS storage, and RAM pressure"),
-                ui::font(12), ui::secondaryTextColor(), header);
-  subtitle->setObjectName("telemetrySubtitle");
-  titles->addWidget(subtitle);
-  row->addLayout(titles);
+  row->addWidget(new ui::PageTitles(
+      QStringLiteral("Real-Time Hardware & System Monitor"),
+      QStringLiteral("Live telemetry on Apple Silicon / Intel processors, APFS storage, and RAM pressure"), 20,
+      header));
   row->addStretch(1);
   row->addWidget(new LiveBadge(header), 0, Qt::AlignVCenter);
   return header;

@@ -31,15 +31,10 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
   header_->setObjectName("uninstallerHeader");
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(16, 16, 16, 16);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* title = ui::label(QStringLiteral("App Uninstaller & Leftover Cleaner"), ui::font(20, QFont::Bold), Qt::white, header_);
-  title->setObjectName("pageTitle");
-  titles->addWidget(title);
-  titles->addWidget(ui::label(
-      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), ui::font(12),
-      ui::secondaryTextColor(), header_));
-  row->addLayout(titles);
+  row->addWidget(new ui::PageTitles(
+      QStringLiteral("App Uninstaller & Leftover Cleaner"),
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), 20,
+      header_));
   row->addStretch(1);
   picker_ = new ui::SegmentedPicker({{uninstaller::installedTabTitle(0), {}}, {uninstaller::orphanedTabTitle(0), {}}},
                                     header_);

@@ -11,6 +11,7 @@
 #include "widgets/check_boxes.h"
 #include "widgets/colors.h"
 #include "widgets/fields.h"
+#include "widgets/labels.h"
 
 #include "bundle_fixtures.h"
 #include "gate.h"
@@ -188,7 +189,7 @@ TEST_F(UninstallerPageTest, TabCountsAreTheScannersAndTheSearchFiltersRowsOnly) 
   EXPECT_EQ(page->state()->searchText(), "");
   clickRow(rowOfName("Beta"));
   ASSERT_TRUE(tab()->detailPane());
-  EXPECT_EQ(tab()->detailPane()->findChild<ElidedLabel*>("bundleIdentifier")->text(), "com.example.beta");
+  EXPECT_EQ(tab()->detailPane()->findChild<ui::ElidedTextLabel*>("bundleIdentifier")->text(), "com.example.beta");
   EXPECT_EQ(tab()->detailPane()->findChild<QLabel*>("appVersion")->text(), "v1.0");
 
   page->tabPicker()->button(1)->click();
