@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -231,8 +232,87 @@ TEST(Alerts, ConfirmationIsDecidedByTheButtonClicked) {
 
   AlertSeen result;
   answerNextAlert(QStringLiteral("OK"), &result);
-  ui::showResult(&parent, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
+  ui::showResult(&parent, ui::Outcome::success, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
   EXPECT_EQ(result.buttons, QStringList{"OK"});
+}
+
+// The line of the text laid out at the width that holds the character at `position`.
+int lineHolding(const QString& text, const QFont& font, int width, int position) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+  layout.endLayout();
+  return layout.lineForTextPosition(position).lineNumber();
+}
+
+int linesAt(const QString& text, const QFont& font, int width) {
+  return lineHolding(text, font, width, int(text.size()) - 1) + 1;
+}
+
+TEST(Alerts, TextsTakeAtMostThreeLinesAndNoWordIsBrokenAtItsHyphen) {
+  const QFont font = QApplication::font();
+  const char* texts[] = {
+      "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+      "administrator permission.",
+      "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. You can "
+      "restore them from Trash if needed.",
+      "Uninstalled Some Application With A Long Name and moved the application bundle to Trash, but 12 selected "
+      "leftover item(s) could not be moved.",
+      "Moved 1234 duplicate files (12.34 GB) to Trash. 56 file(s) could not be removed due to permissions or lock "
+      "attributes.",
+      "Selected duplicate copies will be moved into macOS Trash. Original copies will remain untouched.",
+  };
+  for (const char* raw : texts) {
+    const QString text = QString::fromUtf8(raw);
+    const int width = ui::alertTextWidth(text, font);
+    EXPECT_GE(width, 400) << raw;
+    EXPECT_LE(linesAt(text, font, width), 3) << raw;
+    for (qsizetype hyphen = text.indexOf('-'); hyphen > 0; hyphen = text.indexOf('-', hyphen + 1)) {
+      if (!text[hyphen - 1].isLetter() || !text[hyphen + 1].isLetter()) continue;
+      EXPECT_EQ(lineHolding(text, font, width, int(hyphen - 1)), lineHolding(text, font, width, int(hyphen + 1)))
+          << raw;
+    }
+  }
+  // Where a hyphenated word would be broken, the text is given more width; a short text the least.
+  const QString rootOwned = QString::fromUtf8(texts[0]);
+  const int rootLast = int(rootOwned.indexOf(QStringLiteral("owned")));
+  int breaking = 0;
+  for (int width = 300; width < 640; width += 2) {
+    if (lineHolding(rootOwned, font, width, rootLast - 2) == lineHolding(rootOwned, font, width, rootLast)) continue;
+    ++breaking;
+    EXPECT_GT(ui::alertTextWidth(rootOwned, font, width), width);
+  }
+  EXPECT_GT(breaking, 0) << "some width breaks \"Root-owned\"";
+  EXPECT_EQ(ui::alertTextWidth(QStringLiteral("Done."), font), 400);
+}
+
+TEST(Alerts, TheShownTextHasTheChosenWidthAndTheResultItsOutcomesIcon) {
+  QWidget parent;
+  parent.show();
+  const QString text = QStringLiteral(
+      "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+      "administrator permission.");
+  AlertSeen confirmation;
+  answerNextAlert(QStringLiteral("Cancel"), &confirmation);
+  ui::confirmDestructive(&parent, QStringLiteral("Clean Selected Items?"), text, QStringLiteral("Move to Trash"));
+  EXPECT_EQ(confirmation.icon, QMessageBox::Warning);
+  EXPECT_EQ(confirmation.informativeWidth, ui::alertTextWidth(text, QApplication::font()));
+  EXPECT_GE(confirmation.informativeLines, 2);
+  EXPECT_LE(confirmation.informativeLines, 3);
+
+  const struct {
+    ui::Outcome outcome;
+    QMessageBox::Icon icon;
+  } outcomes[] = {{ui::Outcome::success, QMessageBox::Information}, {ui::Outcome::failure, QMessageBox::Warning}};
+  for (const auto& c : outcomes) {
+    AlertSeen result;
+    answerNextAlert(QStringLiteral("OK"), &result);
+    ui::showResult(&parent, c.outcome, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
+    EXPECT_EQ(result.icon, c.icon);
+  }
 }
 
 class CountingPage : public ui::Page {

@@ -208,8 +208,9 @@ void DuplicateFinderView::confirmTrash() {
     if (!self) return;
     self->trashResultMessage_ = duplicate_selection::trashResultText(moved, movedBytes, failed);
     self->showingTrashResult_ = true;
-    ui::showResult(self->window(), QStringLiteral("Duplicate File Hunter"), self->trashResultMessage_,
-                   QStringLiteral("OK"), QStringLiteral("trashResult"));
+    ui::showResult(self->window(), failed > 0 ? ui::Outcome::failure : ui::Outcome::success,
+                   QStringLiteral("Duplicate File Hunter"), self->trashResultMessage_, QStringLiteral("OK"),
+                   QStringLiteral("trashResult"));
     if (self) self->showingTrashResult_ = false;
   });
 }

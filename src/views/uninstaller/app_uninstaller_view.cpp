@@ -117,6 +117,7 @@ void AppUninstallerView::uninstallSelected() {
   const AppScanner::UninstallResult result = appScanner_->uninstall(app, /*deleteAssociated=*/true);
   if (result.success) state_->setSelectedApp(nullptr);
   uninstallResult_ = uninstaller::uninstallResultText(app->displayName(), result);
-  ui::showResult(window(), QStringLiteral("App Uninstaller"), *uninstallResult_, QStringLiteral("OK"),
+  ui::showResult(window(), uninstaller::uninstallReportsFailure(result) ? ui::Outcome::failure : ui::Outcome::success,
+                 QStringLiteral("App Uninstaller"), *uninstallResult_, QStringLiteral("OK"),
                  QStringLiteral("uninstallResult"));
 }

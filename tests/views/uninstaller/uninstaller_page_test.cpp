@@ -238,6 +238,7 @@ TEST_F(UninstallerPageTest, UninstallOfTheRecordHeldAcrossARescanTakesItsRowOut)
   uninstallThroughAlerts(confirmButton(), &confirmation, &result);
   EXPECT_EQ(confirmation.title, "Uninstall Alpha?");
   EXPECT_EQ(result.informativeText, "Successfully uninstalled Alpha and moved application bundle and residues to Trash.");
+  EXPECT_EQ(result.icon, QMessageBox::Information);
   EXPECT_FALSE(std::filesystem::exists(alpha));
   ASSERT_TRUE(waitUntil([&] { return rowOfName("Alpha") == -1; }));
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Beta"}));
@@ -292,6 +293,7 @@ TEST_F(UninstallerPageTest, LeftoversThatStayAreReportedNotClaimedMoved) {
   EXPECT_EQ(result.informativeText,
             "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item(s) could not be "
             "moved.");
+  EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_TRUE(std::filesystem::exists(alphaCache));
   EXPECT_FALSE(std::filesystem::exists(alphaLogs));
 }
@@ -308,6 +310,7 @@ TEST_F(UninstallerPageTest, RefusedBundleReportsTheFailureAndKeepsTheSelection) 
   EXPECT_EQ(result.informativeText,
             "Could not move Alpha.app to Trash. Please verify permissions or administrator credentials.");
   EXPECT_EQ(result.buttons, QStringList{"OK"});
+  EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_EQ(page->uninstallResult(), result.informativeText);
   spin(std::chrono::milliseconds(30));
   EXPECT_EQ(page->state()->selectedApp(), selected);
