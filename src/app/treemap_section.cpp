@@ -16,6 +16,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSplitter>
@@ -59,6 +60,10 @@ TreemapSection::TreemapSection(StorageState* state, ThemeManager* themeManager, 
   connect(state_, &StorageState::viewedItemChanged, this, [this] { refresh(); });
   connect(state_, &StorageState::treeEdited, this, [this] { refresh(); });
   connect(state_, &StorageState::visualizerModeChanged, this, [this] { refresh(true); });
+  // A menu opened on the tree that was shown acts on nothing of the new one.
+  connect(scanner, &DiskScanner::rootItemChanged, this, [this] {
+    for (QMenu* menu : findChildren<QMenu*>()) menu->close();
+  });
   connect(scanner, &DiskScanner::isScanningChanged, this, [this, scanner] {
     if (!scanner->rootItem()) refresh();
   });

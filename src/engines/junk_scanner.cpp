@@ -246,7 +246,7 @@ void JunkScanner::endClean() { setIsCleaning(false); }
 int64_t JunkScanner::clean(const JunkGroup& group) {
   const bool ownClaim = onMainThread();
   if (ownClaim && !beginClean()) return 0;
-  const int64_t freed = removeSelectedItems({group}, {group.type});
+  const int64_t freed = sized_path::distinctBytes(removeSelectedItems({group}, {group.type}));
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   return freed;
@@ -254,7 +254,7 @@ int64_t JunkScanner::clean(const JunkGroup& group) {
 
 int64_t JunkScanner::cleanAllSelected() { return cleanSelected(everyType()); }
 
-int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
+int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed) {
   std::vector<JunkGroup> groups;
   const bool ownClaim = onMainThread();
   if (ownClaim) {
@@ -263,14 +263,17 @@ int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
   } else {
     QMetaObject::invokeMethod(this, [this, &groups] { groups = junkGroups_; }, Qt::BlockingQueuedConnection);
   }
-  const int64_t freed = removeSelectedItems(groups, types);
+  std::vector<SizedPath> gone = removeSelectedItems(groups, types);
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
+  const int64_t freed = sized_path::distinctBytes(gone);
+  if (removed) removed->insert(removed->end(), gone.begin(), gone.end());
   return freed;
 }
 
-int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const {
-  int64_t freed = 0;
+std::vector<SizedPath> JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups,
+                                                        const std::set<JunkType>& types) const {
+  std::vector<SizedPath> removed;
   for (const JunkGroup& group : groups) {
     if (!types.contains(group.type)) continue;
     const bool isTrashGroup = group.type == JunkType::trash;
@@ -280,11 +283,11 @@ int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, c
       // one removed earlier, is gone by its turn, and so is one that vanished before the clean.
       if (!env_.files().fileExists(item.path)) continue;
       if (!deleteItemSafely(item.path, isTrashGroup, env_)) continue;
-      freed += item.size;
+      removed.push_back({item.path, item.size});
       if (isTrashGroup) removeTrashInfo(item.path);
     }
   }
-  return freed;
+  return removed;
 }
 
 void JunkScanner::removeTrashInfo(const platform::Path& item) const {

@@ -444,6 +444,21 @@ TEST_F(JunkScannerTest, CleanCountsEachRemovedPathOnceAndNothingForVanishedItems
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
+TEST_F(JunkScannerTest, CleanCountsAPathRemovedBeforeTheFolderThatHoldsItOnce) {
+  const Path inner = sparse("Library/Logs/app/inner.log", 2 * kMiB);
+  sparse("Library/Logs/app/other.log", 3 * kMiB);
+  JunkScanner scanner(env);
+  scanAndWait(scanner);
+  JunkGroup logs = *groupOf(scanner, JunkType::logs);
+  ASSERT_EQ(logs.items.size(), 1u);
+  EXPECT_EQ(logs.items[0].size, 5 * kMiB);
+  // The file goes first, then its folder, whose recorded size already holds the file's.
+  logs.items.insert(logs.items.begin(), JunkItem("inner.log", inner, 2 * kMiB, "d"));
+  EXPECT_EQ(scanner.clean(logs), 5 * kMiB);
+  EXPECT_FALSE(std::filesystem::exists(home.path("Library/Logs/app")));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+}
+
 TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
   const Path stuck = sparse("Library/Logs/stuck.log", 2 * kMiB);
   const Path gone = sparse("Library/Logs/gone.log", 3 * kMiB);

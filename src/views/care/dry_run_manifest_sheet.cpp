@@ -389,7 +389,7 @@ void DryRunManifestSheetView::refresh() {
 void DryRunManifestSheetView::execute() {
   if (!execute_->isEnabled()) return;
   SmartCleanEngine* engine = smartEngine_;
-  const std::set<SmartCleanCategory> categories = care::tickedCategories(ticks_);
+  const std::set<SmartCleanCategory> categories = care::tickedCategories(smartEngine_->summary(), ticks_);
   accept();
   engine->cleanAll(categories);
 }

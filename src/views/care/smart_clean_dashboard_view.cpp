@@ -149,8 +149,10 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   front->setSpacing(32 - ScoreRing::kMargin);
   ring_ = new ScoreRing(hero_);
   front->addWidget(ring_, 0, Qt::AlignVCenter);
+  // Centred beside the taller ring at its own height, 8 points between its rows.
   auto* text = new QVBoxLayout;
-  text->setSpacing(8);
+  text->setSpacing(0);
+  text->addStretch(1);
   auto* conditionRow = new QHBoxLayout;
   conditionRow->setSpacing(8);
   condition_ = ui::label(QString(), ui::font(20, QFont::Bold), Qt::white, hero_);
@@ -166,10 +168,12 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   conditionRow->addWidget(parameters_, 0, Qt::AlignVCenter);
   conditionRow->addStretch(1);
   text->addLayout(conditionRow);
+  text->addSpacing(8);
   description_ = ui::label(QString(), ui::font(13), ui::secondaryTextColor(), hero_);
   description_->setObjectName("reclaimDescription");
   description_->setWordWrap(true);
   text->addWidget(description_);
+  text->addSpacing(8);
   auto* cleanRow = new QHBoxLayout;
   cleanRow->setContentsMargins(0, 4, 0, 0);
   cleanRow->setSpacing(12);
@@ -187,6 +191,7 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   cleanRow->addWidget(saved_, 0, Qt::AlignVCenter);
   cleanRow->addStretch(1);
   text->addLayout(cleanRow);
+  text->addStretch(1);
   front->addLayout(text, 1);
   column->addWidget(hero_);
 

@@ -156,7 +156,10 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   column->addWidget(content_, 1);
 
   connect(scanner_, &DuplicateScanner::duplicateGroupsChanged, this, &DuplicateFinderView::refreshGroups);
-  connect(scanner_, &DuplicateScanner::isScanningChanged, this, &DuplicateFinderView::refreshContent);
+  connect(scanner_, &DuplicateScanner::isScanningChanged, this, [this] {
+    if (scanner_->isScanning()) list_->scrollToTop();  // a new scan's list starts with its largest sets
+    refreshContent();
+  });
   connect(scanner_, &DuplicateScanner::statusMessageChanged, this, &DuplicateFinderView::refreshContent);
   connect(scanner_, &DuplicateScanner::isTrashPendingChanged, this, &DuplicateFinderView::refreshToolbar);
   ui::onThemeChange(themeManager_, this, [this] { applyTheme(); });

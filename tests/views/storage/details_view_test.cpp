@@ -149,6 +149,49 @@ TEST_F(Details, RowsSelectZoomAndOfferTheMenu) {
   EXPECT_EQ(drilled.size(), 2u);
 }
 
+// Drilling down shows the folder's children at once, so the second click of a double click on a
+// zoom button lands on the zoom button of the child that now lies under the mouse.
+TEST(ItemRowList, EachGestureActsAtMostOnceOnThePressedRow) {
+  using testing_support::Gesture;
+  const struct {
+    bool zoom;  // the zoom button, else the row itself (which selects)
+    Gesture gesture;
+    bool acts;
+  } cases[] = {
+      {true, Gesture::click, true},  {true, Gesture::doubleClick, true},  {true, Gesture::releasedElsewhere, false},
+      {false, Gesture::click, true}, {false, Gesture::doubleClick, true}, {false, Gesture::releasedElsewhere, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zoom ? "zoom " : "row ") + testing_support::gestureName(c.gesture));
+    const FileItemPtr top = build(folder(
+        "Projects", {folder("Movies", {folder("Clips", {file("a.mp4", 500)}), folder("Stills", {file("b.jpg", 300)})}),
+                     folder("Music", {file("song.mp3", 600)})}));
+    ThemeManager theme;
+    ItemSelection selection;
+    FileItemList drilled;
+    std::unique_ptr<TreemapDetailsView> view;
+    view = std::make_unique<TreemapDetailsView>(
+        &theme, top, &selection,
+        [&](const FileItemPtr& item) {
+          drilled.push_back(item);
+          view->setCurrentFolder(item);
+        },
+        nullptr);
+    showSized(*view, {340, 700});
+    ItemRowList* list = view->contentsList();
+    const FileItemPtr pressed = list->rowModel()->itemAt(0);
+    const auto pointOf = [&](int row) {
+      return c.zoom ? ItemRowView::geometry(list->rowRect(row), *list->rowModel()->itemAt(row))
+                          .zoomButton.center()
+                          .toPoint()
+                    : list->rowRect(row).center();
+    };
+    testing_support::perform(c.gesture, list->viewport(), pointOf(0), pointOf(1));
+    EXPECT_EQ(drilled, c.zoom && c.acts ? FileItemList{pressed} : FileItemList{});
+    EXPECT_EQ(selection.selected(), !c.zoom && c.acts ? pressed : nullptr);
+  }
+}
+
 TEST_F(Details, NewFolderReplacesTheContents) {
   const FileItemPtr movies = child("Movies");
   view->setCurrentFolder(movies);
