@@ -248,10 +248,7 @@ void JunkCleanerView::refresh() {
   summary_->setColors(theme.cardBackground, theme.border);
   const bool canClean = selected > 0 && !junkScanner_->isCleaning();
   clean_->setEnabled(canClean);
-  if (canClean)
-    clean_->setColors(white, theme.accent, Qt::transparent);
-  else
-    clean_->setColors(ui::withAlpha(white, 0.45), ui::withAlpha(theme.accent, 0.35), Qt::transparent);
+  clean_->setColors(white, theme.accent, Qt::transparent);  // the kit dims it while disabled
 
   stack_->setCurrentIndex(scanning ? 0 : groups.empty() ? 2 : 1);
   update();

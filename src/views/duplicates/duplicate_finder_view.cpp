@@ -233,8 +233,7 @@ void DuplicateFinderView::refreshToolbar() {
   const bool enabled = wasted > 0 && !scanner_->isTrashPending();
   trashButton_->setEnabled(enabled);
   const QColor red = ui::system_color::red();
-  trashButton_->setColors(enabled ? QColor(Qt::white) : ui::withAlpha(QColor(Qt::white), 0.5),
-                          ui::withAlpha(red, enabled ? 0.85 : 0.35), Qt::transparent, 0);
+  trashButton_->setColors(Qt::white, ui::withAlpha(red, 0.85), Qt::transparent, 0);  // the kit dims it while disabled
 }
 
 void DuplicateFinderView::refreshContent() {
@@ -243,8 +242,7 @@ void DuplicateFinderView::refreshContent() {
   scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
   scanButton_->setEnabled(!scanning);
   const QColor accent = ui::currentColors(themeManager_).accent;
-  scanButton_->setColors(scanning ? ui::withAlpha(QColor(Qt::white), 0.6) : QColor(Qt::white),
-                         scanning ? ui::withAlpha(accent, 0.6) : accent, Qt::transparent, 0);
+  scanButton_->setColors(Qt::white, accent, Qt::transparent, 0);
   if (scanning)
     content_->setCurrentIndex(0);
   else if (scanner_->duplicateGroups().empty())

@@ -83,9 +83,8 @@ void AppUninstallerView::refreshHeader() {
   scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
   scanButton_->setSpinning(scanning);
   scanButton_->setEnabled(!scanning);
-  const QColor accent = ui::currentColors(themeManager_).accent;  // dimmed while disabled
-  scanButton_->setColors(scanning ? ui::withAlpha(QColor(Qt::white), 0.6) : QColor(Qt::white),
-                         scanning ? ui::withAlpha(accent, 0.6) : accent, Qt::transparent, 0);
+  // The kit dims the button while it is disabled.
+  scanButton_->setColors(Qt::white, ui::currentColors(themeManager_).accent, Qt::transparent, 0);
 }
 
 void AppUninstallerView::applyTheme() {
