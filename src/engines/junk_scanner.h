@@ -91,7 +91,7 @@ class JunkScanner : public QObject {
   int64_t calculateSize(const platform::Path& url) const;
 
   void removeTrashInfo(const platform::Path& item) const;
-  static bool deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env);
+  static bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env);
 
   Environment env_;
   std::vector<JunkGroup> junkGroups_;

@@ -209,7 +209,7 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
     for (const AssociatedItem& orphan : orphans) {
       if (cancelled_) break;
       // An orphan that had vanished already frees nothing, though it leaves the list.
-      const bool existed = env_.files().fileExists(orphan.url());
+      const bool existed = env_.files().itemState(orphan.listedItem()) == platform::ItemState::present;
       if (apps->trashOrphan(orphan) && existed) removed.push_back({orphan.url(), orphan.size()});
     }
     const int64_t freed = sized_path::distinctBytes(removed);

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -42,8 +43,8 @@ class FixtureFileManager : public platform::PosixFileManager {
   bool isWritable(const Path& path) const override {
     return !notWritable.contains(path) && PosixFileManager::isWritable(path);
   }
-  bool removeItem(const Path& path) const override {
-    return !refuseRemoval.contains(path) && PosixFileManager::removeItem(path);
+  bool removeItem(const platform::ListedItem& item) const override {
+    return !refuseRemoval.contains(item.path) && PosixFileManager::removeItem(item);
   }
 
  private:
@@ -263,6 +264,34 @@ TEST(JunkScannerTrash, TheGroupReadsAndEmptiesTheTrashTheSystemFills) {
   EXPECT_EQ(scanner.clean(group), group.items[0].size);
   EXPECT_FALSE(std::filesystem::exists(trashed));
   EXPECT_FALSE(std::filesystem::exists(home.home() / ".local/share/Trash/info/report.pdf.trashinfo"));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  EXPECT_TRUE(scanner.junkGroups().empty());
+}
+
+TEST(JunkScannerTrash, ADanglingLinkInTheTrashIsListedSizedAndEmptied) {
+  testing_support::ScopedHome home;
+  Environment env = Environment::withHome(home.home());
+  home.tree().file("docs/report.pdf", "r");
+  // A relative link dangles once it lies in the Trash's files folder.
+  const Path link = home.tree().symlink("report.pdf", "docs/current");
+  ASSERT_TRUE(env.trash->trashItem(link));
+  const Path trashed = home.home() / ".local/share/Trash/files/current";
+  ASSERT_FALSE(std::filesystem::exists(trashed));
+  ASSERT_TRUE(std::filesystem::is_symlink(trashed));
+
+  JunkScanner scanner(env);
+  scanner.scan();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.junkGroups().size(), 1u);
+  const JunkGroup& group = scanner.junkGroups()[0];
+  ASSERT_EQ(group.items.size(), 1u);
+  EXPECT_EQ(group.items[0].size, static_cast<int64_t>(std::strlen("report.pdf")));
+  EXPECT_NE(group.formattedTotalSize(), "Zero KB");
+
+  EXPECT_EQ(scanner.clean(group), group.items[0].size);
+  EXPECT_FALSE(std::filesystem::is_symlink(trashed));
+  EXPECT_FALSE(std::filesystem::exists(home.home() / ".local/share/Trash/info/current.trashinfo"));
+  EXPECT_TRUE(std::filesystem::exists(home.home() / "docs/report.pdf"));
   ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
   EXPECT_TRUE(scanner.junkGroups().empty());
 }

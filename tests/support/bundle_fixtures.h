@@ -133,11 +133,11 @@ inline platform::Path appBundle(FixtureTree& tree, const std::string& relative, 
 // Refuses the fallback moves (file manager move and rename) of the paths `stuck` accepts.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::Path& from, const platform::Path& to) const override {
-    return !isStuck(from) && PosixFileManager::moveItem(from, to);
+  bool moveItem(const platform::ListedItem& from, const platform::Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const platform::Path& from, const platform::Path& to) const override {
-    return !isStuck(from) && PosixFileManager::posixRename(from, to);
+  bool posixRename(const platform::ListedItem& from, const platform::Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
   }
   bool isStuck(const platform::Path& path) const {
     std::lock_guard lock(mutex_);

@@ -40,9 +40,9 @@ void setModificationTime(const Path& path, time_t seconds) {
 class GateTrash : public platform::Trash {
  public:
   explicit GateTrash(Path bin) : inner_(std::move(bin)) {}
-  bool trashItem(const Path& path) override {
+  bool trashItem(const platform::ListedItem& item) override {
     gate_.pass();
-    return inner_.trashItem(path);
+    return inner_.trashItem(item);
   }
   void close() { gate_.close(); }
   void release() { gate_.open(); }
@@ -254,9 +254,8 @@ TEST_F(DuplicatePageTest, CopiesThatCannotMoveAreCountedAndStayUnselected) {
   openPage();
   AlertSeen confirmation, result;
   trashThroughAlerts(&confirmation, &result);
-  EXPECT_EQ(result.informativeText,
-            "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
-                ") to Trash. 1 file(s) could not be removed due to permissions or lock attributes.");
+  EXPECT_EQ(result.informativeText, "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
+                                        ") to Trash. 1 file(s) could not be moved.");
   EXPECT_EQ(result.icon, QMessageBox::Warning);
   ASSERT_EQ(scanner->duplicateGroups().size(), 1u);  // the pair stays, both copies unselected
   EXPECT_FALSE(selected(0, 0));
