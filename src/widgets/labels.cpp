@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
 
@@ -126,6 +127,31 @@ void SymbolTextLabel::paintEvent(QPaintEvent*) {
                    elidedLine(text_, font_, textRect.width()));
 }
 
+ElidedTextLabel::ElidedTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString ElidedTextLabel::shownText() const {
+  QString line = text_;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QFontMetricsF(font_).elidedText(line, Qt::ElideRight, width());
+}
+
+QSize ElidedTextLabel::sizeHint() const {
+  const QFontMetricsF metrics(font_);
+  return {int(std::ceil(metrics.horizontalAdvance(text_))) + 1, int(std::ceil(metrics.height()))};
+}
+
+QSize ElidedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+
+void ElidedTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font_);
+  painter.setPen(color_);
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
 WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
                                    QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color), lineSpacing_(lineSpacing) {
@@ -134,9 +160,15 @@ WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const
   setSizePolicy(policy);
 }
 
+void WrappedTextLabel::setWholeWords(bool wholeWords) {
+  wholeWords_ = wholeWords;
+  updateGeometry();
+  update();
+}
+
 qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
   QTextOption option(Qt::AlignLeft);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wholeWords_ ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setFont(font_);
   layout.beginLayout();
@@ -158,12 +190,27 @@ int WrappedTextLabel::heightForWidth(int width) const {
   return int(std::ceil(layOut(layout, width)));
 }
 
+int WrappedTextLabel::lineCount() const {
+  QTextLayout layout(text_);
+  layOut(layout, width());
+  return layout.lineCount();
+}
+
 QSize WrappedTextLabel::sizeHint() const {
-  const int width = std::min(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1, 320);
+  const int natural = int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1;
+  const int width = wholeWords_ ? natural : std::min(natural, 320);
   return {width, heightForWidth(width)};
 }
 
-QSize WrappedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+QSize WrappedTextLabel::minimumSizeHint() const {
+  const QFontMetricsF metrics(font_);
+  int width = 0;
+  if (wholeWords_) {
+    for (const QString& word : text_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      width = std::max(width, int(std::ceil(metrics.horizontalAdvance(word))) + 1);
+  }
+  return {width, int(std::ceil(metrics.height()))};
+}
 
 void WrappedTextLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
