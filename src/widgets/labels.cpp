@@ -12,6 +12,27 @@
 
 namespace ui {
 
+namespace {
+
+// Lays the layout's text out in lines of the width (at least 1), `lineSpacing` apart; returns the
+// height they take.
+qreal layOutLines(QTextLayout& layout, qreal width, qreal lineSpacing) {
+  layout.beginLayout();
+  qreal y = 0;
+  bool first = true;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    if (!first) y += lineSpacing;
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    first = false;
+  }
+  layout.endLayout();
+  return y;
+}
+
+}  // namespace
+
 QString literalText(const QString& text) {
   QString doubled = text;
   return doubled.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -171,18 +192,7 @@ qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
   option.setWrapMode(wholeWords_ ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setFont(font_);
-  layout.beginLayout();
-  qreal y = 0;
-  bool first = true;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(width, 1));
-    if (!first) y += lineSpacing_;
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    first = false;
-  }
-  layout.endLayout();
-  return y;
+  return layOutLines(layout, width, lineSpacing_);
 }
 
 int WrappedTextLabel::heightForWidth(int width) const {
@@ -273,18 +283,7 @@ qreal MarkedTextLabel::layOut(QTextLayout& layout, qreal width) const {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setFormats(shown_.formats);
-  layout.beginLayout();
-  qreal y = 0;
-  bool first = true;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(1, width));
-    if (!first) y += lineSpacing_;
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    first = false;
-  }
-  layout.endLayout();
-  return y;
+  return layOutLines(layout, width, lineSpacing_);
 }
 
 int MarkedTextLabel::heightForWidth(int width) const {
