@@ -236,28 +236,21 @@ MarkedText parseMarkedText(const QString& marked, const QFont& base, const QFont
   bold.setBold(true);
   int i = 0;
   const int n = static_cast<int>(marked.size());
+  // A run between two marks, the first at i, that holds something is shown in `font` without them.
+  const auto takeRun = [&](QLatin1String mark, const QFont& font) {
+    const int length = static_cast<int>(mark.size());
+    if (marked.mid(i, length) != mark) return false;
+    const int end = static_cast<int>(marked.indexOf(mark, i + length));
+    if (end <= i + length) return false;
+    QTextCharFormat format;
+    format.setFont(font);
+    out.formats.append({static_cast<int>(out.text.size()), end - i - length, format});
+    out.text += marked.mid(i + length, end - i - length);
+    i = end + length;
+    return true;
+  };
   while (i < n) {
-    if (marked.mid(i, 2) == QLatin1String("**")) {
-      const int end = static_cast<int>(marked.indexOf(QLatin1String("**"), i + 2));
-      if (end > i + 2) {
-        QTextCharFormat format;
-        format.setFont(bold);
-        out.formats.append({static_cast<int>(out.text.size()), end - i - 2, format});
-        out.text += marked.mid(i + 2, end - i - 2);
-        i = end + 2;
-        continue;
-      }
-    } else if (marked[i] == QLatin1Char('`')) {
-      const int end = static_cast<int>(marked.indexOf(QLatin1Char('`'), i + 1));
-      if (end > i + 1) {
-        QTextCharFormat format;
-        format.setFont(code);
-        out.formats.append({static_cast<int>(out.text.size()), end - i - 1, format});
-        out.text += marked.mid(i + 1, end - i - 1);
-        i = end + 1;
-        continue;
-      }
-    }
+    if (takeRun(QLatin1String("**"), bold) || takeRun(QLatin1String("`"), code)) continue;
     // QTextLayout breaks lines only at the line separator.
     out.text += marked[i] == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : marked[i];
     ++i;
