@@ -165,7 +165,8 @@ TEST(TreemapCellPainting, PolygonCornersCoverWhatTheCurvesCover) {
                        TreemapNodeCell::outlinePen(true, false, QColor())};
   for (const qreal ratio : {1.0, 2.0})
     for (const auto& [frame, fillTolerance, outlineTolerance] : cases) {
-      SCOPED_TRACE(QStringLiteral("ratio %1, frame %2x%3").arg(ratio).arg(frame.width()).arg(frame.height()).toStdString());
+      SCOPED_TRACE(
+          QStringLiteral("ratio %1, frame %2x%3").arg(ratio).arg(frame.width()).arg(frame.height()).toStdString());
       const auto draw = [&](const std::function<void(QPainter&)>& paint) {
         QImage image = ui::transparentImage(QSize(60, 40), ratio);
         QPainter painter(&image);
