@@ -4,7 +4,6 @@
 #include "app/contact_settings.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "platform/workspace.h"

@@ -7,7 +7,6 @@
 #include "app/sidebar.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 

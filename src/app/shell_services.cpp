@@ -25,7 +25,7 @@ class ProcessWorkspace : public platform::Workspace {
  public:
   void openUrl(const QUrl& url) override { platform::workspace().openUrl(url); }
   void revealInFileManager(const platform::Path& path) override { platform::workspace().revealInFileManager(path); }
-  void copyToClipboard(const QString& text) override { platform::workspace().copyToClipboard(text); }
+  void copyPathToClipboard(const platform::Path& path) override { platform::workspace().copyPathToClipboard(path); }
 };
 
 }  // namespace

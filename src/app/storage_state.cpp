@@ -16,10 +16,14 @@ void StorageState::rootItemChanged() {
   const FileItemPtr root = diskScanner_->rootItem();
   if (root == lastRoot_) return;
   lastRoot_ = root;
+  // The selection moves to the node at its path in the new tree, or goes.
+  if (const FileItemPtr selected = selection_->selected())
+    selection_->setSelected(tree_edit::nodeAtPath(root, selected->url()));
   setViewedItem(root);
 }
 
 void StorageState::setViewedItem(FileItemPtr item) {
+  if (item && !tree_edit::isInTree(item, diskScanner_->rootItem())) return;  // a node of a tree gone
   viewedItem_ = std::move(item);
   emit viewedItemChanged();
 }
@@ -39,9 +43,11 @@ void StorageState::scan(const platform::Path& folder) {
 void StorageState::rescan() { diskScanner_->scan(targetFolder_, 4); }
 
 bool StorageState::trash(const FileItemPtr& item) {
-  if (!item || !environment_.trash->trashItem(item->url())) return false;
+  // A node of a tree no longer shown (a menu opened before a rescan) is not the file it was.
+  if (!item || !tree_edit::isInTree(item, diskScanner_->rootItem())) return false;
+  if (!environment_.trash->trashItem(item->url())) return false;
   tree_edit::detachFromTree(item);
-  if (tree_edit::isSameOrDescendant(selection_->selected(), item)) selection_->clear();
+  if (isSameOrDescendant(selection_->selected(), item)) selection_->clear();
   const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(viewedItem_, item, diskScanner_->rootItem());
   if (viewed != viewedItem_)
     setViewedItem(viewed);

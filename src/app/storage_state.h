@@ -12,7 +12,8 @@ class DiskScanner;
 
 // What the storage section and the toolbar share: the scan target, the folder being viewed, the
 // visualiser mode and the selection, with the scan, rescan and trash operations. Follows the disk
-// scanner: a new root becomes the viewed folder.
+// scanner: a new root becomes the viewed folder, and the selection moves to the node at its path
+// in the new tree or is cleared, so it only ever holds a node of the current tree.
 class StorageState : public QObject {
   Q_OBJECT
  public:
@@ -24,6 +25,7 @@ class StorageState : public QObject {
 
   const platform::Path& targetFolder() const { return targetFolder_; }
   const FileItemPtr& viewedItem() const { return viewedItem_; }
+  // A node outside the current tree is refused.
   void setViewedItem(FileItemPtr item);
   StorageVisualizerMode visualizerMode() const { return visualizerMode_; }
   void setVisualizerMode(StorageVisualizerMode mode);
@@ -35,7 +37,8 @@ class StorageState : public QObject {
   void rescan();
   // Moves the node to the system Trash and, on success, takes it out of the tree, moves the view to
   // its parent when the viewed folder was the node or lay inside it, and clears a selection that was
-  // the node or lay inside it. Returns whether the Trash took it.
+  // the node or lay inside it. A node outside the current tree is refused. Returns whether the Trash
+  // took it.
   bool trash(const FileItemPtr& item);
   // The cloud folders of the folder menu, read from the file system on each call.
   std::vector<CloudItem> cloudStorageItems() const;

@@ -2,10 +2,11 @@
 
 #include "app/storage_state.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/progress.h"
 #include "engines/disk_scanner.h"
 
 #include <QHBoxLayout>

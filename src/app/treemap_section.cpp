@@ -2,10 +2,11 @@
 
 #include "app/storage_state.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
 #include "widgets/retire.h"
 #include "engines/disk_scanner.h"
 #include "views/storage/breadcrumb_view.h"
@@ -15,6 +16,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QSplitter>
@@ -58,6 +60,10 @@ TreemapSection::TreemapSection(StorageState* state, ThemeManager* themeManager, 
   connect(state_, &StorageState::viewedItemChanged, this, [this] { refresh(); });
   connect(state_, &StorageState::treeEdited, this, [this] { refresh(); });
   connect(state_, &StorageState::visualizerModeChanged, this, [this] { refresh(true); });
+  // A menu opened on the tree that was shown acts on nothing of the new one.
+  connect(scanner, &DiskScanner::rootItemChanged, this, [this] {
+    for (QMenu* menu : findChildren<QMenu*>()) menu->close();
+  });
   connect(scanner, &DiskScanner::isScanningChanged, this, [this, scanner] {
     if (!scanner->rootItem()) refresh();
   });

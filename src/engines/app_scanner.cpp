@@ -133,10 +133,13 @@ std::vector<AssociatedItem> AppScanner::findAssociatedFiles(const std::string& n
   for (const Candidate& candidate : candidates) {
     if (cancelled_->load()) break;
     if (!seen.insert(candidate.path.native()).second) continue;
-    if (!env_.files().fileExists(candidate.path)) continue;
+    // Absent, or behind a link: nothing there is this application's.
+    std::optional<platform::ItemTrail> trail = env_.files().trailTo(env_.homeDirectory, candidate.path);
+    if (!trail) continue;
     const int64_t size = calculateSize(candidate.path);
     if (size <= 0) continue;
     items.emplace_back(candidate.path, candidate.type, size, true);
+    items.back().setTrail(std::move(*trail));
   }
   return items;
 }
@@ -150,7 +153,10 @@ std::vector<AssociatedItem> AppScanner::scanForOrphanedResidue(const std::set<st
   };
   std::vector<AssociatedItem> orphans;
   for (const auto& [relative, type] : folders) {
-    const auto entries = env_.files().contentsOfDirectory(env_.homeDirectory / relative, /*skipsHiddenFiles=*/true);
+    // A residue folder that is a link, or lies behind one, lists nothing.
+    platform::ItemTrail folderTrail;
+    const auto entries = env_.files().contentsOfFixedFolder(env_.homeDirectory, env_.homeDirectory / relative,
+                                                            /*skipsHiddenFiles=*/true, &folderTrail);
     if (!entries) continue;
     for (const platform::DirectoryEntry& entry : *entries) {
       if (cancelled_->load()) return orphans;
@@ -160,7 +166,11 @@ std::vector<AssociatedItem> AppScanner::scanForOrphanedResidue(const std::set<st
         continue;
       }
       const int64_t size = calculateSize(entry.path);
-      if (size > kOrphanSizeFloor) orphans.emplace_back(entry.path, type, size, true);
+      if (size <= kOrphanSizeFloor) continue;
+      orphans.emplace_back(entry.path, type, size, true);
+      platform::ItemTrail trail = folderTrail;
+      trail.item = entry.identity;
+      orphans.back().setTrail(std::move(trail));
     }
   }
   std::stable_sort(orphans.begin(), orphans.end(),
@@ -192,7 +202,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   UninstallResult result{true, std::nullopt, 0};
   if (deleteAssociated) {
     for (const AssociatedItem& item : app->associatedItems()) {
-      if (item.isSelected() && !safeMoveToTrash(item.url(), env_)) ++result.unmovedLeftoverCount;
+      if (item.isSelected() && !safeMoveToTrash(item.listedItem(), env_)) ++result.unmovedLeftoverCount;
     }
   }
   // A record of a later scan for the same bundle goes too: its bundle is in the Trash now.
@@ -205,7 +215,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
 }
 
 bool AppScanner::trashOrphan(const AssociatedItem& item) {
-  if (!safeMoveToTrash(item.url(), env_)) return false;
+  if (!safeMoveToTrash(item.listedItem(), env_)) return false;
   platform::postToMain(this, [this, id = item.id()] {
     std::erase_if(orphanedLeftovers_, [&](const AssociatedItem& entry) { return entry.id() == id; });
     emit orphanedLeftoversChanged();
@@ -217,8 +227,8 @@ int64_t AppScanner::calculateSize(const platform::Path& url) const {
   return ::calculateSize(url, env_.files(), cancelled_.get());
 }
 
-bool AppScanner::safeMoveToTrash(const platform::Path& url, const Environment& env) {
-  return removal::uninstallerMoveToTrash(url, env);
+bool AppScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env) {
+  return removal::uninstallerMoveToTrash(item, env);
 }
 
 void AppScanner::setIsScanning(bool value) {

@@ -51,7 +51,7 @@ class AppScanner : public QObject {
   virtual int64_t calculateSize(const platform::Path& url) const;
 
   // The uninstaller's move to the Trash with its fallbacks; true when the item is gone.
-  static bool safeMoveToTrash(const platform::Path& url, const Environment& env = Environment::system());
+  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system());
 
   // Entries of the residue folders whose lower-cased name holds one of these are never orphans.
   static const std::set<std::string>& systemFolderKeywords();

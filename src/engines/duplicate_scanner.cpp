@@ -167,6 +167,14 @@ std::optional<size_t> headFingerprint(const Path& path) {
   return std::hash<std::string_view>()(std::string_view(head, static_cast<size_t>(n)));
 }
 
+// The copy still stands where the scan found it: a regular file (not a link) of the recorded size
+// and modification date.
+bool isUnchangedRegularFile(const DuplicateFileItem& file, const platform::FileManager& files) {
+  const std::optional<platform::ItemAttributes> attributes = files.attributesOfItem(file.url());
+  return attributes && attributes->isRegularFile && attributes->size == file.size() &&
+         attributes->modificationDate == file.modificationDate();
+}
+
 QString foundText(size_t groups, int64_t wasted) {
   return QStringLiteral("Found ") + QString::number(groups) + QStringLiteral(" duplicate groups (") +
          platform::formatFileBytes(wasted) + QStringLiteral(" reclaimable)");
@@ -594,11 +602,17 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   int64_t movedBytes = 0;
   std::vector<DuplicateGroup> remaining;
   for (auto& group : *groups) {
+    // A set whose every unselected copy is gone or changed keeps its selected copies in place.
+    const bool keepsACopy = std::any_of(group.files().begin(), group.files().end(), [&](const DuplicateFileItem& f) {
+      return !f.isSelected() && isUnchangedRegularFile(f, env_.files());
+    });
     std::vector<DuplicateFileItem> kept;
     for (auto& file : group.mutableFiles()) {
       if (!file.isSelected()) {
         kept.push_back(std::move(file));
-      } else if (safeMoveToTrash(file.url(), env_)) {
+      } else if (keepsACopy && env_.files().itemState(file.url()) == platform::ItemState::absent) {
+        // Vanished before its turn: neither moved nor failed, and no longer part of the set.
+      } else if (keepsACopy && safeMoveToTrash(file.url(), env_)) {
         ++moved;
         movedBytes += file.size();
       } else {
@@ -618,6 +632,6 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   });
 }
 
-bool DuplicateScanner::safeMoveToTrash(const Path& url, const Environment& env) {
-  return removal::duplicateMoveToTrash(url, env);
+bool DuplicateScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env) {
+  return removal::duplicateMoveToTrash(item, env);
 }

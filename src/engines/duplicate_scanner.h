@@ -52,7 +52,7 @@ class DuplicateScanner : public QObject {
 
   // The duplicate finder's move to the Trash with its fallbacks; true when nothing stands at the
   // path any more. Synchronous.
-  static bool safeMoveToTrash(const platform::Path& url, const Environment& env = Environment::system());
+  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system());
 
   // Files whose sampled digest was computed by the last finished scan.
   int64_t lastCandidateCount() const { return lastCandidateCount_; }

@@ -47,9 +47,26 @@ void sortLargestFirst(std::vector<JunkItem>& items) {
   std::stable_sort(items.begin(), items.end(), [](const JunkItem& a, const JunkItem& b) { return a.size > b.size; });
 }
 
-std::vector<platform::DirectoryEntry> listChildren(const platform::FileManager& files, const platform::Path& folder,
-                                                   bool skipsHiddenFiles) {
-  return files.contentsOfDirectory(folder, skipsHiddenFiles).value_or(std::vector<platform::DirectoryEntry>{});
+struct ListedChild {
+  std::string name;
+  platform::Path path;
+  platform::ItemTrail trail;
+};
+
+// The entries of a fixed folder of the home, reached without following a link: a folder that is
+// one, or lies behind one, lists nothing.
+std::vector<ListedChild> listChildren(const Environment& env, const platform::Path& folder, bool skipsHiddenFiles) {
+  platform::ItemTrail folderTrail;
+  const auto entries = env.files().contentsOfFixedFolder(removal::trailBase(folder, env.homeDirectory), folder,
+                                                         skipsHiddenFiles, &folderTrail);
+  std::vector<ListedChild> children;
+  if (!entries) return children;
+  for (const platform::DirectoryEntry& entry : *entries) {
+    platform::ItemTrail trail = folderTrail;
+    trail.item = entry.identity;
+    children.push_back({entry.name, entry.path, std::move(trail)});
+  }
+  return children;
 }
 
 std::set<JunkType> everyType() {
@@ -137,9 +154,12 @@ std::vector<JunkItem> JunkScanner::scanXcodeJunk() const {
   for (const DeveloperCacheLocation& row : developerCacheLocations()) {
     if (stopped_) break;
     const platform::Path path = env_.homeDirectory / row.relativePath;
-    if (!env_.files().fileExists(path)) continue;
+    std::optional<platform::ItemTrail> trail = env_.files().trailTo(env_.homeDirectory, path);
+    if (!trail) continue;  // absent, or behind a link
     const int64_t size = calculateSize(path);
-    if (size > kOneMiB) items.emplace_back(row.title, path, size, row.detail);
+    if (size <= kOneMiB) continue;
+    items.emplace_back(row.title, path, size, row.detail);
+    items.back().trail = std::move(*trail);
   }
   return items;
 }
@@ -161,11 +181,13 @@ std::vector<JunkItem> JunkScanner::scanNodeModules() const {
       walker->skipDescendants();  // nested node_modules are part of this one
       const platform::Path path = entry->path;
       const int64_t size = calculateSize(path);
-      if (size > kTenMiB) {
-        const QString project = platform::displayName(platform::lastComponent(path.parent_path()));
-        items.emplace_back(project + QStringLiteral("/node_modules"), path, size,
-                           QStringLiteral("Project dependencies"), false);
-      }
+      if (size <= kTenMiB) continue;
+      std::optional<platform::ItemTrail> trail = env_.files().trailTo(rootPath, path);
+      if (!trail) continue;
+      const QString project = platform::displayName(platform::lastComponent(path.parent_path()));
+      items.emplace_back(project + QStringLiteral("/node_modules"), path, size, QStringLiteral("Project dependencies"),
+                         false);
+      items.back().trail = std::move(*trail);
     }
   }
   return items;
@@ -173,7 +195,7 @@ std::vector<JunkItem> JunkScanner::scanNodeModules() const {
 
 std::vector<JunkItem> JunkScanner::scanUserCaches() const {
   std::vector<JunkItem> items;
-  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Caches", true)) {
+  for (const auto& child : listChildren(env_, env_.homeDirectory / "Library/Caches", true)) {
     if (stopped_) break;
     const int64_t size = calculateSize(child.path);
     if (size <= kTenMiB) continue;
@@ -182,6 +204,7 @@ std::vector<JunkItem> JunkScanner::scanUserCaches() const {
                        writable ? QStringLiteral("Application cache data")
                                 : QStringLiteral("Root-owned cache (requires admin permissions)"),
                        true, !writable);
+    items.back().trail = child.trail;
   }
   sortLargestFirst(items);
   if (items.size() > kUserCacheCap) items.erase(items.begin() + kUserCacheCap, items.end());
@@ -190,12 +213,13 @@ std::vector<JunkItem> JunkScanner::scanUserCaches() const {
 
 std::vector<JunkItem> JunkScanner::scanLogs() const {
   std::vector<JunkItem> items;
-  for (const auto& child : listChildren(env_.files(), env_.homeDirectory / "Library/Logs", true)) {
+  for (const auto& child : listChildren(env_, env_.homeDirectory / "Library/Logs", true)) {
     if (stopped_) break;
     const int64_t size = calculateSize(child.path);
     if (size > kOneMiB) {
       items.emplace_back(platform::displayName(child.name), child.path, size,
                          QStringLiteral("Log files and crash traces"));
+      items.back().trail = child.trail;
     }
   }
   sortLargestFirst(items);
@@ -205,10 +229,11 @@ std::vector<JunkItem> JunkScanner::scanLogs() const {
 std::vector<JunkItem> JunkScanner::scanTrash() const {
   std::vector<JunkItem> items;
   // The Trash the system's moves fill: the freedesktop home Trash, every entry of its files folder.
-  for (const auto& child : listChildren(env_.files(), env_.homeTrash / "files", false)) {
+  for (const auto& child : listChildren(env_, env_.homeTrash / "files", false)) {
     if (stopped_) break;
     items.emplace_back(platform::displayName(child.name), child.path, calculateSize(child.path),
                        QStringLiteral("Deleted item in macOS Trash"));
+    items.back().trail = child.trail;
   }
   sortLargestFirst(items);
   return items;
@@ -246,7 +271,7 @@ void JunkScanner::endClean() { setIsCleaning(false); }
 int64_t JunkScanner::clean(const JunkGroup& group) {
   const bool ownClaim = onMainThread();
   if (ownClaim && !beginClean()) return 0;
-  const int64_t freed = removeSelectedItems({group}, {group.type});
+  const int64_t freed = sized_path::distinctBytes(removeSelectedItems({group}, {group.type}));
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   return freed;
@@ -254,7 +279,7 @@ int64_t JunkScanner::clean(const JunkGroup& group) {
 
 int64_t JunkScanner::cleanAllSelected() { return cleanSelected(everyType()); }
 
-int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
+int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed) {
   std::vector<JunkGroup> groups;
   const bool ownClaim = onMainThread();
   if (ownClaim) {
@@ -263,14 +288,17 @@ int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types) {
   } else {
     QMetaObject::invokeMethod(this, [this, &groups] { groups = junkGroups_; }, Qt::BlockingQueuedConnection);
   }
-  const int64_t freed = removeSelectedItems(groups, types);
+  std::vector<SizedPath> gone = removeSelectedItems(groups, types);
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
+  const int64_t freed = sized_path::distinctBytes(gone);
+  if (removed) removed->insert(removed->end(), gone.begin(), gone.end());
   return freed;
 }
 
-int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const {
-  int64_t freed = 0;
+std::vector<SizedPath> JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups,
+                                                        const std::set<JunkType>& types) const {
+  std::vector<SizedPath> removed;
   for (const JunkGroup& group : groups) {
     if (!types.contains(group.type)) continue;
     const bool isTrashGroup = group.type == JunkType::trash;
@@ -278,13 +306,14 @@ int64_t JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups, c
       if (!item.isSelected) continue;
       // Only a removal that takes something away frees bytes: a path listed twice, or lying below
       // one removed earlier, is gone by its turn, and so is one that vanished before the clean.
-      if (!env_.files().fileExists(item.path)) continue;
-      if (!deleteItemSafely(item.path, isTrashGroup, env_)) continue;
-      freed += item.size;
+      const platform::ListedItem listed(item.path, item.trail);
+      if (env_.files().itemState(listed) != platform::ItemState::present) continue;
+      if (!deleteItemSafely(listed, isTrashGroup, env_)) continue;
+      removed.push_back({item.path, item.size});
       if (isTrashGroup) removeTrashInfo(item.path);
     }
   }
-  return freed;
+  return removed;
 }
 
 void JunkScanner::removeTrashInfo(const platform::Path& item) const {
@@ -292,9 +321,10 @@ void JunkScanner::removeTrashInfo(const platform::Path& item) const {
   const platform::Path files = env_.homeTrash / "files";
   if (item.parent_path() != files) return;
   const platform::Path info = env_.homeTrash / "info" / (platform::lastComponent(item) + ".trashinfo");
-  if (env_.files().attributesOfItem(info)) env_.files().removeItem(info);
+  const platform::ListedItem listed(info, platform::ItemTrail{env_.homeTrash, {}, std::nullopt});
+  if (env_.files().itemState(listed) == platform::ItemState::present) env_.files().removeItem(listed);
 }
 
-bool JunkScanner::deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env) {
-  return removal::deleteItemSafely(path, isTrashGroup, env);
+bool JunkScanner::deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env) {
+  return removal::deleteItemSafely(item, isTrashGroup, env);
 }

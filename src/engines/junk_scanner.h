@@ -2,6 +2,7 @@
 
 #include "engines/environment.h"
 #include "model/junk_records.h"
+#include "model/sized_path.h"
 #include "platform/path.h"
 
 #include <QObject>
@@ -54,17 +55,18 @@ class JunkScanner : public QObject {
   void toggleGroupSelection(const QUuid& groupId);
 
   // The cleans run on the calling thread and return the bytes freed: the recorded sizes of the
-  // selected items that existed just before their removal and are gone after it, so a path that
-  // two groups list (or one that lies below a path already removed) counts once, and an item that
-  // had vanished beforehand counts nothing. Each ends by starting a scan on the main thread. Called
-  // off the main thread, cleanSelected() and cleanAllSelected() first copy junkGroups through a
-  // blocking call onto the main thread, so the main thread must not wait for their caller then,
-  // and run under the caller's claim (beginClean()). On the main thread they claim the clean
-  // themselves and do nothing, returning 0, while another clean runs.
+  // selected items that existed just before their removal and are gone after it, each byte once,
+  // so a path that two groups list, or one that lies below or above another removed path, counts
+  // once, and an item that had vanished beforehand counts nothing. Each ends by starting a scan on
+  // the main thread. Called off the main thread, cleanSelected() and cleanAllSelected() first copy
+  // junkGroups through a blocking call onto the main thread, so the main thread must not wait for
+  // their caller then, and run under the caller's claim (beginClean()). On the main thread they
+  // claim the clean themselves and do nothing, returning 0, while another clean runs.
   int64_t clean(const JunkGroup& group);
   int64_t cleanAllSelected();
-  // As cleanAllSelected(), limited to the groups whose type is in types.
-  int64_t cleanSelected(const std::set<JunkType>& types);
+  // As cleanAllSelected(), limited to the groups whose type is in types; the items it removed are
+  // added to `removed` when one is given.
+  int64_t cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed = nullptr);
 
  signals:
   void junkGroupsChanged();
@@ -78,7 +80,8 @@ class JunkScanner : public QObject {
   void setStatusMessage(const QString& value);
   void setIsCleaning(bool value);
   void finishScan(std::vector<JunkGroup> groups);
-  int64_t removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types) const;
+  std::vector<SizedPath> removeSelectedItems(const std::vector<JunkGroup>& groups,
+                                             const std::set<JunkType>& types) const;
 
   std::vector<JunkItem> scanXcodeJunk() const;
   std::vector<JunkItem> scanNodeModules() const;
@@ -88,7 +91,7 @@ class JunkScanner : public QObject {
   int64_t calculateSize(const platform::Path& url) const;
 
   void removeTrashInfo(const platform::Path& item) const;
-  static bool deleteItemSafely(const platform::Path& path, bool isTrashGroup, const Environment& env);
+  static bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env);
 
   Environment env_;
   std::vector<JunkGroup> junkGroups_;

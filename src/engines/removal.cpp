@@ -5,6 +5,8 @@
 #include "platform/trash.h"
 
 #include <grp.h>
+#include <optional>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -12,10 +14,9 @@
 using platform::Path;
 
 int64_t calculateSize(const Path& url, const platform::FileManager& files, const std::atomic<bool>* stop) {
-  bool isDirectory = false;
-  if (!files.fileExists(url, &isDirectory)) return 0;
   const std::optional<platform::ItemAttributes> attributes = files.attributesOfItem(url);
-  if (isDirectory && !(attributes && attributes->isSymbolicLink)) {
+  if (!attributes) return 0;
+  if (attributes->isDirectory) {
     platform::EnumerationOptions options;
     options.fetchesModificationDate = false;
     auto walk = files.enumerator(url, options);
@@ -28,39 +29,37 @@ int64_t calculateSize(const Path& url, const platform::FileManager& files, const
     }
     return total;
   }
-  // A file, or a link to anything: the item itself, never the link's target.
-  return attributes ? attributes->size : 0;
+  // A file, or a link (dangling or not): the item itself, never the link's target.
+  return attributes->size;
 }
 
 namespace removal {
 
 namespace {
 
-bool exists(const Path& path, const Environment& env) { return env.files().fileExists(path); }
+using platform::ItemState;
+using platform::ListedItem;
+
+ItemState stateOf(const ListedItem& item, const Environment& env) { return env.files().itemState(item); }
+bool gone(const ListedItem& item, const Environment& env) { return stateOf(item, env) == ItemState::absent; }
 
 // Paths ending in "." or "..", "/" and the home folder itself are never removed or moved.
 bool refused(const Path& path, const Environment& env) {
   return platform::isRefusedRemovalTarget(path, env.homeDirectory);
 }
 
-// A path for a command line; relative paths are made absolute so none can begin with "-".
-std::string commandPath(const Path& path) {
-  if (!path.native().empty() && path.native().front() == '/') return path.native();
-  std::error_code ec;
-  return std::filesystem::absolute(path, ec).native();
-}
-
-// Runs the command through the script runner; true when the path is gone afterwards.
-bool runUntilGone(const std::string& commandLine, bool withAdministratorPrivileges, const Path& path,
+// Runs the command through the script runner; true when the item is gone afterwards.
+bool runUntilGone(const std::string& commandLine, bool withAdministratorPrivileges, const ListedItem& item,
                   const Environment& env) {
   if (!env.scriptRunner->run(platform::makeShellScript(commandLine, withAdministratorPrivileges))) return false;
-  return !exists(path, env);
+  return gone(item, env);
 }
 
-// Removal for good; when the file manager refuses, the privileged removal.
-bool removeForGood(const Path& path, const Environment& env) {
-  if (env.files().removeItem(path)) return !exists(path, env);
-  return deleteWithAdminPrivileges(path, env);
+// Removal for good; when the file manager refuses an item that is still there, the privileged
+// removal. One that another removal took away meanwhile counts as gone.
+bool removeForGood(const ListedItem& item, const Environment& env) {
+  if (env.files().removeItem(item)) return gone(item, env);
+  return deleteWithAdminPrivileges(item, env);
 }
 
 // The names of the current user and group, resolved before any elevation (numbers when unnamed).
@@ -77,50 +76,95 @@ std::string ownerForCommand() {
   return platform::shellQuote(user) + ":" + platform::shellQuote(group);
 }
 
+std::optional<dev_t> deviceOf(const Path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return st.st_dev;
+}
+
 enum class LastResort { privilegedMoveGivingOwnershipBack, moveWithUserRights };
 
+// The last resort's command line for an item at `source` (no link in it) and a free destination.
+// On one volume `mv` renames; across volumes it would copy and, failing part-way, leave a partial
+// copy, so there the privileged step copies under a hidden name that it takes away on failure and
+// removes the source only after a whole copy, and the step with the user's own rights, which the
+// file manager's copy has tried already, is not run.
+std::optional<std::string> lastResortCommand(const Path& source, const Path& destination, const Path& trashFolder,
+                                             LastResort lastResort, const platform::FileManager& files) {
+  std::error_code ec;
+  const std::string from = platform::shellQuote(source.native());
+  // Absolute, so that no path of the command line can begin with "-".
+  const std::string to = platform::shellQuote(std::filesystem::absolute(destination, ec).native());
+  const std::optional<dev_t> sourceDevice = deviceOf(source);
+  const std::optional<dev_t> trashDevice = deviceOf(trashFolder);
+  const bool oneVolume = sourceDevice && trashDevice && *sourceDevice == *trashDevice;
+  if (lastResort == LastResort::moveWithUserRights) {
+    if (!oneVolume) return std::nullopt;
+    return "mv -f " + from + " " + to;
+  }
+  const std::string chown = "chown -R " + ownerForCommand() + " " + to;
+  if (oneVolume) return "mv -f " + from + " " + to + " && " + chown;
+  const std::string stage = platform::shellQuote(
+      freeDestination(trashFolder, Path("." + platform::lastComponent(destination) + ".partial"), files).native());
+  return "if cp -a -T " + from + " " + stage + " && mv -f -T " + stage + " " + to + "; then " + chown + "; rm -rf " +
+         from + "; else rm -rf " + stage + "; false; fi";
+}
+
 // The move scheme of the uninstaller and the duplicate finder; only the last resort differs.
-bool moveToTrashScheme(const Path& url, const Environment& env, LastResort lastResort) {
+bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResort lastResort) {
   const platform::FileManager& files = env.files();
-  if (refused(url, env)) return false;
-  if (!exists(url, env)) return true;
-  files.clearFileFlags(url);
-  if (env.trash->trashItem(url) && !exists(url, env)) return true;
+  if (refused(item.path, env)) return false;
+  const ItemState state = stateOf(item, env);
+  if (state != ItemState::present) return state == ItemState::absent;
+  files.clearFileFlags(item);
+  if (env.trash->trashItem(item) && gone(item, env)) return true;
 
   const Path trashFolder = env.homeDirectory / ".Trash";
   if (!files.fileExists(trashFolder)) files.createDirectory(trashFolder, true);
-  const Path destination = freeDestination(trashFolder, url, files);
-  if (files.moveItem(url, destination) && !exists(url, env)) return true;
-  if (files.posixRename(url, destination) && !exists(url, env)) return true;
+  const Path destination = freeDestination(trashFolder, item.path, files);
+  if (files.moveItem(item, destination) && gone(item, env)) return true;
+  if (files.posixRename(item, destination) && gone(item, env)) return true;
 
-  const std::string move =
-      "mv -f " + platform::shellQuote(commandPath(url)) + " " + platform::shellQuote(commandPath(destination));
-  if (lastResort == LastResort::moveWithUserRights) return runUntilGone(move, false, url, env);
-  const std::string command =
-      move + " && chown -R " + ownerForCommand() + " " + platform::shellQuote(commandPath(destination));
-  return runUntilGone(command, true, url, env);
+  // The last resort only for an item still there, named by a path without links.
+  const std::optional<Path> source = files.linkFreePath(item);
+  if (!source) return gone(item, env);
+  const std::optional<std::string> command = lastResortCommand(*source, destination, trashFolder, lastResort, files);
+  if (!command) return false;
+  return runUntilGone(*command, lastResort == LastResort::privilegedMoveGivingOwnershipBack, item, env);
 }
 
 }  // namespace
 
-bool deleteWithAdminPrivileges(const Path& path, const Environment& env) {
-  if (refused(path, env)) return false;
-  return runUntilGone("rm -rf " + platform::shellQuote(commandPath(path)), true, path, env);
+Path trailBase(const Path& folder, const Path& home) {
+  const std::string& h = home.native();
+  const std::string& f = folder.native();
+  if (!h.empty() && f.size() > h.size() && f.compare(0, h.size(), h) == 0 && (h.back() == '/' || f[h.size()] == '/')) {
+    return home;
+  }
+  return folder.parent_path();
 }
 
-bool deleteItemSafely(const Path& path, bool isTrashGroup, const Environment& env) {
-  if (refused(path, env)) return false;
-  if (!exists(path, env)) return true;
-  if (!isTrashGroup && env.trash->trashItem(path) && !exists(path, env)) return true;
-  return removeForGood(path, env);
+bool deleteWithAdminPrivileges(const ListedItem& item, const Environment& env) {
+  if (refused(item.path, env)) return false;
+  const std::optional<Path> path = env.files().linkFreePath(item);
+  if (!path) return gone(item, env);
+  return runUntilGone("rm -rf " + platform::shellQuote(path->native()), true, item, env);
 }
 
-bool uninstallerMoveToTrash(const Path& url, const Environment& env) {
-  return moveToTrashScheme(url, env, LastResort::privilegedMoveGivingOwnershipBack);
+bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environment& env) {
+  if (refused(item.path, env)) return false;
+  const ItemState state = stateOf(item, env);
+  if (state != ItemState::present) return state == ItemState::absent;
+  if (!isTrashGroup && env.trash->trashItem(item) && gone(item, env)) return true;
+  return removeForGood(item, env);
 }
 
-bool duplicateMoveToTrash(const Path& url, const Environment& env) {
-  return moveToTrashScheme(url, env, LastResort::moveWithUserRights);
+bool uninstallerMoveToTrash(const ListedItem& item, const Environment& env) {
+  return moveToTrashScheme(item, env, LastResort::privilegedMoveGivingOwnershipBack);
+}
+
+bool duplicateMoveToTrash(const ListedItem& item, const Environment& env) {
+  return moveToTrashScheme(item, env, LastResort::moveWithUserRights);
 }
 
 Path freeDestination(const Path& folder, const Path& item, const platform::FileManager& files) {

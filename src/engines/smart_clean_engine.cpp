@@ -50,19 +50,33 @@ int healthScoreAfterScan(int clutter, int disk, int memory) { return std::max(25
 int healthScoreAfterClean(int disk, int memory) { return std::max(95, 60 + disk + memory); }
 
 SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans) {
-  SmartCleanSummary summary;
+  std::vector<SmartCleanPath> paths;
   for (const JunkGroup& group : junkGroups) {
-    switch (group.type) {
-      case JunkType::xcode: summary.developerJunkBytes += group.selectedSize(); break;
-      case JunkType::userCaches: summary.systemCacheBytes += group.selectedSize(); break;
-      case JunkType::logs: summary.logBytes += group.selectedSize(); break;
-      case JunkType::trash: summary.trashBytes += group.selectedSize(); break;
-      case JunkType::nodeModules:
-      case JunkType::orphaned: break;
-    }
+    const std::optional<SmartCleanCategory> counted = smart_care::category(group.type);
+    if (!counted) continue;
+    for (const JunkItem& item : group.items)
+      if (item.isSelected) paths.emplace_back(*counted, SizedPath{item.path, item.size});
   }
-  for (const AssociatedItem& orphan : orphans) summary.orphanedResidueBytes += orphan.size();
-  return summary;
+  for (const AssociatedItem& orphan : orphans)
+    paths.emplace_back(SmartCleanCategory::orphanedResidue, SizedPath{orphan.url(), orphan.size()});
+  return SmartCleanSummary::fromPaths(paths);
+}
+
+std::optional<SmartCleanCategory> category(JunkType type) {
+  switch (type) {
+    case JunkType::xcode:
+      return SmartCleanCategory::developerJunk;
+    case JunkType::userCaches:
+      return SmartCleanCategory::appCaches;
+    case JunkType::logs:
+      return SmartCleanCategory::logs;
+    case JunkType::trash:
+      return SmartCleanCategory::trash;
+    case JunkType::nodeModules:
+    case JunkType::orphaned:
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::optional<JunkType> junkType(SmartCleanCategory category) {
@@ -117,9 +131,7 @@ std::set<SmartCleanCategory> SmartCleanEngine::allCategories() {
 
 void SmartCleanEngine::followJunkSelection() {
   if (!summaryFollowsJunk_ || isScanning_ || isCleaning_ || !junkScanner_) return;
-  SmartCleanSummary summary = smart_care::summarize(junkScanner_->junkGroups(), {});
-  summary.orphanedResidueBytes = summary_.orphanedResidueBytes;
-  setSummary(summary);
+  setSummary(smart_care::summarize(junkScanner_->junkGroups(), scannedOrphans_));
 }
 
 void SmartCleanEngine::runSmartScan() {
@@ -144,9 +156,9 @@ void SmartCleanEngine::checkScanFinished() {
 }
 
 void SmartCleanEngine::finishScan() {
+  scannedOrphans_ = appScanner_ ? appScanner_->orphanedLeftovers() : std::vector<AssociatedItem>{};
   const SmartCleanSummary summary =
-      smart_care::summarize(junkScanner_ ? junkScanner_->junkGroups() : std::vector<JunkGroup>{},
-                            appScanner_ ? appScanner_->orphanedLeftovers() : std::vector<AssociatedItem>{});
+      smart_care::summarize(junkScanner_ ? junkScanner_->junkGroups() : std::vector<JunkGroup>{}, scannedOrphans_);
   const SystemOverview overview = systemMonitor_ ? systemMonitor_->overview() : SystemOverview();
   const int clutter = smart_care::clutterScore(summary.totalReclaimableBytes());
   const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), false);
@@ -190,14 +202,17 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
   cleanWorkerDone_ = false;
   cleanWorker_ = std::thread([this, junk, apps, junkTypes = std::move(junkTypes), orphans = std::move(orphans)] {
     platform::setCurrentThreadName(QStringLiteral("com.quivane.smartclean"));
-    int64_t freed = 0;
-    if (junk && !cancelled_) freed += junk->cleanSelected(junkTypes);
+    // What went away, each byte once: an orphan that is also a junk item, or holds one, is not
+    // counted twice.
+    std::vector<SizedPath> removed;
+    if (junk && !cancelled_) junk->cleanSelected(junkTypes, &removed);
     for (const AssociatedItem& orphan : orphans) {
       if (cancelled_) break;
       // An orphan that had vanished already frees nothing, though it leaves the list.
-      const bool existed = env_.files().fileExists(orphan.url());
-      if (apps->trashOrphan(orphan) && existed) freed += orphan.size();
+      const bool existed = env_.files().itemState(orphan.listedItem()) == platform::ItemState::present;
+      if (apps->trashOrphan(orphan) && existed) removed.push_back({orphan.url(), orphan.size()});
     }
+    const int64_t freed = sized_path::distinctBytes(removed);
     pauseUnlessCancelled();
     if (!cancelled_) platform::postToMain(this, [this, freed] { finishClean(freed); });
     cleanWorkerDone_ = true;

@@ -35,12 +35,14 @@ int healthScoreAfterScan(int clutter, int disk, int memory);
 // 60 + disk + memory, at least 95.
 int healthScoreAfterClean(int disk, int memory);
 
-// Junk totals by type of the selected items (what a clean takes) and every orphan's size;
-// node_modules junk counts nowhere.
+// Junk totals by type of the selected items (what a clean takes) and every orphan's size, with the
+// paths that two of them share counted once in the totals; node_modules junk counts nowhere.
 SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans);
 
 // The junk type that a manifest category cleans; none for orphaned residue.
 std::optional<JunkType> junkType(SmartCleanCategory category);
+// The category whose total a junk type adds to; none for node_modules and orphaned junk.
+std::optional<SmartCleanCategory> category(JunkType type);
 
 }  // namespace smart_care
 
@@ -141,6 +143,7 @@ class SmartCleanEngine : public QObject {
   bool hasCompletedClean_ = false;
   bool hasScannedInitial_ = false;
 
+  std::vector<AssociatedItem> scannedOrphans_;  // the last Smart Scan's
   bool summaryFollowsJunk_ = false;
   bool holdsJunkClean_ = false;
   bool waitingForScanners_ = false;

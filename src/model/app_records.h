@@ -48,6 +48,10 @@ class AssociatedItem {
   int64_t size() const { return size_; }
   bool isSelected() const { return isSelected_; }
   void setSelected(bool selected) { isSelected_ = selected; }
+  // How the scan reached the item; removals walk the same way.
+  const platform::ItemTrail& trail() const { return trail_; }
+  void setTrail(platform::ItemTrail trail) { trail_ = std::move(trail); }
+  platform::ListedItem listedItem() const { return {url_, trail_}; }
 
   // size through the byte-count formatter, file style.
   QString formattedSize() const;
@@ -60,6 +64,7 @@ class AssociatedItem {
   AssociatedFileType type_;
   int64_t size_;
   bool isSelected_;
+  platform::ItemTrail trail_;
 };
 
 class AppInfo;

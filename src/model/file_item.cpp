@@ -166,6 +166,13 @@ ReclaimableStatus FileItem::reclaimableStatus() const { return reclaimableStatus
 
 QString FileItem::removalRationale() const { return removalRationaleFor(url(), category_); }
 
+bool isSameOrDescendant(const FileItemPtr& node, const FileItemPtr& ancestor) {
+  if (!ancestor) return false;
+  for (FileItemPtr step = node; step; step = step->parent())
+    if (step->id() == ancestor->id()) return true;
+  return false;
+}
+
 void sortLargestFirst(FileItemList& items) {
   std::stable_sort(items.begin(), items.end(),
                    [](const FileItemPtr& a, const FileItemPtr& b) { return a->size() > b->size(); });

@@ -95,6 +95,9 @@ class FileItem {
 // Stable in-place sort, larger size first; equal sizes keep their order.
 void sortLargestFirst(FileItemList& items);
 
+// True when `node` is `ancestor` or lies below it (by id).
+bool isSameOrDescendant(const FileItemPtr& node, const FileItemPtr& ancestor);
+
 // Rules on a path alone (lower-cased internally), shared with anything that shows a status.
 ReclaimableStatus reclaimableStatusFor(const platform::Path& url);
 QString removalRationaleFor(const platform::Path& url, FileCategory category);

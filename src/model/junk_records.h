@@ -48,6 +48,7 @@ struct JunkItem {
   bool isSelected;
   bool canClean = true;   // true for every item
   bool isPermissionLocked;  // not writable by the user: removal will need administrator rights
+  platform::ItemTrail trail;  // how the listing reached it; removals walk the same way
 
   // size through the byte-count formatter, file style.
   QString formattedSize() const;

@@ -22,8 +22,58 @@ const std::array<SmartCleanCategory, 5>& allCases() { return kTable.allCases(); 
 
 }  // namespace smart_clean_category
 
+SmartCleanSummary SmartCleanSummary::fromPaths(const std::vector<SmartCleanPath>& paths) {
+  SmartCleanSummary summary;
+  // Paths of no bytes hold none that another path could share; they are left out of the search.
+  std::vector<SizedPath> sized;
+  std::vector<size_t> sizedIndex;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const auto& [category, entry] = paths[i];
+    int64_t* field = nullptr;
+    switch (category) {
+      case SmartCleanCategory::developerJunk:
+        field = &summary.developerJunkBytes;
+        break;
+      case SmartCleanCategory::orphanedResidue:
+        field = &summary.orphanedResidueBytes;
+        break;
+      case SmartCleanCategory::appCaches:
+        field = &summary.systemCacheBytes;
+        break;
+      case SmartCleanCategory::logs:
+        field = &summary.logBytes;
+        break;
+      case SmartCleanCategory::trash:
+        field = &summary.trashBytes;
+        break;
+    }
+    if (field) *field += entry.size;
+    if (entry.size <= 0) continue;
+    sized.push_back(entry);
+    sizedIndex.push_back(i);
+  }
+  const std::vector<bool> marks = sized_path::overlapping(sized);
+  for (size_t i = 0; i < sized.size(); ++i)
+    if (marks[i]) summary.overlappingPaths.push_back(paths[sizedIndex[i]]);
+  return summary;
+}
+
 int64_t SmartCleanSummary::totalReclaimableBytes() const {
-  return developerJunkBytes + orphanedResidueBytes + systemCacheBytes + logBytes + trashBytes;
+  const auto& cases = smart_clean_category::allCases();
+  return reclaimableBytes({cases.begin(), cases.end()});
+}
+
+int64_t SmartCleanSummary::reclaimableBytes(const std::set<SmartCleanCategory>& categories) const {
+  // The paths that overlap nothing add up plainly; the overlapping ones count each byte once.
+  int64_t total = 0;
+  for (SmartCleanCategory category : categories) total += bytes(category);
+  std::vector<SizedPath> shared;
+  for (const auto& [category, entry] : overlappingPaths) {
+    if (!categories.contains(category)) continue;
+    total -= entry.size;
+    shared.push_back(entry);
+  }
+  return total + sized_path::distinctBytes(shared);
 }
 
 QString SmartCleanSummary::formattedTotal() const { return platform::formatFileBytes(totalReclaimableBytes()); }

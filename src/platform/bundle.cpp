@@ -5,18 +5,24 @@
 #include <QDateTime>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr int kMaxDepth = 256;
+// Nesting of arrays and dictionaries. The readers keep their own stacks, but destroying or comparing
+// a value recurses through its levels.
+constexpr size_t kMaxDepth = 4096;
 constexpr qint64 kMaxInfoPlistBytes = 16 * 1024 * 1024;
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the epoch of binary dates.
 constexpr qint64 kReferenceDateOffset = 978307200;
@@ -27,53 +33,59 @@ QDateTime dateFromReferenceSeconds(double seconds) {
       .addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
 }
 
+// An integer given by its sign and magnitude: qint64 when it fits, quint64 above that, and a null
+// value beyond both.
+QVariant integerValue(bool negative, uint64_t magnitude) {
+  constexpr uint64_t kSignedMax = uint64_t(std::numeric_limits<qint64>::max());
+  if (negative) {
+    if (magnitude > kSignedMax + 1) return {};
+    return QVariant(static_cast<qint64>(~magnitude + 1));
+  }
+  if (magnitude > kSignedMax) return QVariant(quint64(magnitude));
+  return QVariant(qint64(magnitude));
+}
+
 // ---- XML form ----
 
-std::optional<qint64> parseXmlInteger(const QString& text) {
-  QString digits = text.trimmed();
+// nullopt when the text is not an integer; a null value when it is one beyond both 64-bit types.
+std::optional<QVariant> parseXmlInteger(const QString& text) {
+  QStringView digits = QStringView(text).trimmed();
   bool negative = false;
   if (digits.startsWith(u'-') || digits.startsWith(u'+')) {
     negative = digits.startsWith(u'-');
-    digits.remove(0, 1);
+    digits = digits.mid(1);
   }
-  bool ok = false;
-  qint64 value = 0;
+  unsigned base = 10;
   if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-    value = digits.mid(2).toLongLong(&ok, 16);
-  } else {
-    value = digits.toLongLong(&ok, 10);
+    base = 16;
+    digits = digits.mid(2);
   }
-  if (!ok) return std::nullopt;
-  return negative ? -value : value;
+  if (digits.isEmpty()) return std::nullopt;
+  uint64_t magnitude = 0;
+  bool overflow = false;
+  for (const QChar c : digits) {
+    const char16_t u = c.unicode();
+    unsigned digit = 0;
+    if (u >= u'0' && u <= u'9') {
+      digit = u - u'0';
+    } else if (base == 16 && u >= u'a' && u <= u'f') {
+      digit = u - u'a' + 10;
+    } else if (base == 16 && u >= u'A' && u <= u'F') {
+      digit = u - u'A' + 10;
+    } else {
+      return std::nullopt;
+    }
+    if (magnitude > (std::numeric_limits<uint64_t>::max() - digit) / base) overflow = true;
+    magnitude = magnitude * base + digit;
+  }
+  if (overflow) return QVariant();
+  return integerValue(negative, magnitude);
 }
 
-// The reader stands on the start element of a value; on success it stands on its end element.
-std::optional<QVariant> readXmlValue(QXmlStreamReader& xml, int depth) {
-  if (depth > kMaxDepth) return std::nullopt;
+// A value other than a dictionary or an array. The reader stands on its start element; on success it
+// stands on its end element.
+std::optional<QVariant> readXmlScalar(QXmlStreamReader& xml) {
   const QStringView name = xml.name();
-  if (name == u"dict") {
-    QVariantMap map;
-    while (xml.readNextStartElement()) {
-      if (xml.name() != u"key") return std::nullopt;
-      const QString key = xml.readElementText();
-      if (!xml.readNextStartElement()) return std::nullopt;
-      auto value = readXmlValue(xml, depth + 1);
-      if (!value) return std::nullopt;
-      map.insert(key, *value);
-    }
-    if (xml.hasError()) return std::nullopt;
-    return QVariant(map);
-  }
-  if (name == u"array") {
-    QVariantList list;
-    while (xml.readNextStartElement()) {
-      auto value = readXmlValue(xml, depth + 1);
-      if (!value) return std::nullopt;
-      list.append(*value);
-    }
-    if (xml.hasError()) return std::nullopt;
-    return QVariant(list);
-  }
   if (name == u"true" || name == u"false") {
     const bool value = name == u"true";
     xml.skipCurrentElement();
@@ -87,11 +99,7 @@ std::optional<QVariant> readXmlValue(QXmlStreamReader& xml, int depth) {
   const QString text = xml.readElementText();
   if (xml.hasError()) return std::nullopt;
   if (kind == u"string") return QVariant(text);
-  if (kind == u"integer") {
-    auto value = parseXmlInteger(text);
-    if (!value) return std::nullopt;
-    return QVariant(*value);
-  }
+  if (kind == u"integer") return parseXmlInteger(text);
   if (kind == u"real") {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
@@ -110,22 +118,67 @@ std::optional<QVariant> readXmlValue(QXmlStreamReader& xml, int depth) {
   return QVariant(*decoded);
 }
 
+struct XmlContainer {
+  bool dictionary = false;
+  QVariantMap map;
+  QVariantList list;
+  QString key;
+};
+
+// Reads the value whose start element the reader stands on, with a stack of open containers in
+// place of recursion.
+std::optional<QVariant> readXmlValue(QXmlStreamReader& xml) {
+  std::vector<XmlContainer> open;
+  while (true) {
+    // The reader stands on the start element of a value.
+    std::optional<QVariant> value;
+    if (xml.name() == u"dict" || xml.name() == u"array") {
+      if (open.size() >= kMaxDepth) return std::nullopt;
+      open.push_back({xml.name() == u"dict", {}, {}, {}});
+    } else {
+      value = readXmlScalar(xml);
+      if (!value) return std::nullopt;
+    }
+    // Hand finished values to their containers until the next value starts.
+    while (true) {
+      if (value) {
+        if (open.empty()) return value;
+        XmlContainer& into = open.back();
+        if (into.dictionary) {
+          into.map.insert(into.key, *value);
+        } else {
+          into.list.append(*value);
+        }
+        value.reset();
+      }
+      XmlContainer& current = open.back();
+      if (xml.readNextStartElement()) {
+        if (!current.dictionary) break;
+        if (xml.name() != u"key") return std::nullopt;
+        current.key = xml.readElementText();
+        if (xml.hasError() || !xml.readNextStartElement()) return std::nullopt;
+        break;
+      }
+      if (xml.hasError()) return std::nullopt;
+      value = current.dictionary ? QVariant(std::move(current.map)) : QVariant(std::move(current.list));
+      open.pop_back();
+    }
+  }
+}
+
 std::optional<QVariant> parseXmlPropertyList(const QByteArray& bytes) {
   QXmlStreamReader xml(bytes);
   if (!xml.readNextStartElement()) return std::nullopt;
-  std::optional<QVariant> value;
-  if (xml.name() == u"plist") {
-    if (!xml.readNextStartElement()) return std::nullopt;
-    value = readXmlValue(xml, 0);
-  } else {
-    value = readXmlValue(xml, 0);
-  }
+  if (xml.name() == u"plist" && !xml.readNextStartElement()) return std::nullopt;
+  auto value = readXmlValue(xml);
   if (!value || xml.hasError()) return std::nullopt;
   return value;
 }
 
 // ---- binary form ----
 
+// Reads each object once, however often it is referenced (the values are implicitly shared), and
+// stops at a budget of the bytes its values take.
 class BinaryPlistReader {
  public:
   explicit BinaryPlistReader(const QByteArray& bytes)
@@ -144,18 +197,45 @@ class BinaryPlistReader {
     if (tableOffset_ < kHeader || tableOffset_ > trailer) return std::nullopt;
     if (count == 0 || count > (trailer - tableOffset_) / offsetSize_ || top >= count) return std::nullopt;
     objectCount_ = count;
-    visiting_.assign(count, false);
-    budget_ = 2 * size_ + 1024;
-    return object(top, 0);
+    // The objects lie between the header and the trailer, before or after the offset table.
+    end_ = trailer;
+    budget_ = std::min(kBudgetPerByte * size_ + kBudgetFloor, kBudgetCeiling);
+    return readObjectTree(top);
   }
 
  private:
+  // What the values take: every object read (its entry in objects_ and its value), each element of
+  // an array and each entry of a dictionary, besides the bytes of data and strings.
+  static constexpr uint64_t kObjectCost = 96;
+  static constexpr uint64_t kElementCost = sizeof(QVariant);
+  static constexpr uint64_t kEntryCost = 96;
+  static constexpr uint64_t kBudgetPerByte = 64;
+  static constexpr uint64_t kBudgetFloor = 16 << 20;
+  static constexpr uint64_t kBudgetCeiling = 256 << 20;
+
+  struct Container {
+    uint64_t offset = 0;
+    uint64_t refs = 0;  // position of the references
+    uint64_t count = 0;
+    bool dictionary = false;
+    uint64_t next = 0;  // the next reference to read: a dictionary's keys and values alternate
+    QVariantList list;
+    QVariantMap map;
+    QString key;
+  };
+  enum class Step { Read, Opened, Failed };
+
   uint64_t bigEndian(uint64_t pos, unsigned width) const {
     uint64_t value = 0;
     for (unsigned i = 0; i < width; ++i) value = (value << 8) | data_[pos + i];
     return value;
   }
-  bool has(uint64_t pos, uint64_t length) const { return pos <= tableOffset_ && length <= tableOffset_ - pos; }
+  bool has(uint64_t pos, uint64_t length) const { return pos <= end_ && length <= end_ - pos; }
+  bool charge(uint64_t bytes) {
+    if (bytes > budget_) return false;
+    budget_ -= bytes;
+    return true;
+  }
 
   // Element count of a marker whose low nibble is 0xF: an integer object follows.
   std::optional<uint64_t> count(uint64_t* pos, unsigned low) const {
@@ -170,38 +250,100 @@ class BinaryPlistReader {
     return value;
   }
 
-  std::optional<uint64_t> reference(uint64_t pos) const {
-    if (!has(pos, refSize_)) return std::nullopt;
-    return bigEndian(pos, refSize_);
+  std::optional<QVariant> readObjectTree(uint64_t top) {
+    std::vector<Container> open;
+    QVariant value;
+    const Step first = enter(top, /*asKey=*/false, open, &value);
+    if (first != Step::Opened) return first == Step::Read ? std::optional(value) : std::nullopt;
+    while (true) {
+      Container& current = open.back();
+      const uint64_t references = current.dictionary ? 2 * current.count : current.count;
+      if (current.next == references) {
+        value = current.dictionary ? QVariant(std::move(current.map)) : QVariant(std::move(current.list));
+        objects_[current.offset] = value;
+        open.pop_back();
+        if (open.empty()) return value;
+        continue;  // the parent reads the same reference again, now from objects_
+      }
+      const bool asKey = current.dictionary && current.next % 2 == 0;
+      const uint64_t slot = !current.dictionary ? current.next : current.next / 2 + (asKey ? 0 : current.count);
+      const uint64_t index = bigEndian(current.refs + slot * refSize_, refSize_);
+      const Step step = enter(index, asKey, open, &value);  // may open a container, moving `current`
+      if (step == Step::Failed) return std::nullopt;
+      if (step == Step::Opened) continue;
+      Container& into = open.back();
+      if (asKey) {
+        if (value.typeId() != QMetaType::QString) return std::nullopt;
+        into.key = value.toString();
+      } else if (into.dictionary) {
+        into.map.insert(into.key, value);
+      } else {
+        into.list.append(value);
+      }
+      ++into.next;
+    }
   }
 
-  std::optional<QVariant> object(uint64_t index, int depth) {
-    if (index >= objectCount_ || depth > kMaxDepth || visiting_[index] || budget_ == 0) return std::nullopt;
-    --budget_;
+  // Reads the object at index into *value, or opens it on the stack when it is a container; fails on
+  // a container that is open already (a cycle).
+  Step enter(uint64_t index, bool asKey, std::vector<Container>& open, QVariant* value) {
+    if (index >= objectCount_) return Step::Failed;
     const uint64_t offset = bigEndian(tableOffset_ + index * offsetSize_, offsetSize_);
-    if (offset < 8 || !has(offset, 1)) return std::nullopt;
-    visiting_[index] = true;
-    auto value = decode(offset, depth);
-    visiting_[index] = false;
-    return value;
-  }
-
-  std::optional<QVariant> decode(uint64_t offset, int depth) {
+    if (offset < 8 || !has(offset, 1)) return Step::Failed;
+    const auto [it, added] = objects_.try_emplace(offset);
+    if (!added) {
+      if (!it->second) return Step::Failed;
+      *value = *it->second;
+      return Step::Read;
+    }
+    if (!charge(kObjectCost)) return Step::Failed;
     const unsigned marker = data_[offset];
     const unsigned high = marker >> 4, low = marker & 0xF;
-    uint64_t pos = offset + 1;
+    if (asKey && high != 0x5 && high != 0x6) return Step::Failed;
+    if (high == 0xA || high == 0xC || high == 0xD) {
+      const bool dictionary = high == 0xD;
+      uint64_t pos = offset + 1;
+      auto n = count(&pos, low);
+      const uint64_t references = dictionary ? 2 : 1;
+      if (!n || *n > end_ / (references * refSize_) || !has(pos, *n * references * refSize_)) return Step::Failed;
+      if (open.size() >= kMaxDepth || !charge(*n * (dictionary ? kEntryCost : kElementCost))) return Step::Failed;
+      Container container;
+      container.offset = offset;
+      container.refs = pos;
+      container.count = *n;
+      container.dictionary = dictionary;
+      if (!dictionary) container.list.reserve(qsizetype(*n));
+      open.push_back(std::move(container));
+      return Step::Opened;
+    }
+    auto scalar = decodeScalar(offset + 1, high, low);
+    if (!scalar) return Step::Failed;
+    it->second = *scalar;
+    *value = std::move(*scalar);
+    return Step::Read;
+  }
+
+  std::optional<QVariant> decodeScalar(uint64_t pos, unsigned high, unsigned low) {
     switch (high) {
       case 0x0:
         if (low == 0x8) return QVariant(false);
         if (low == 0x9) return QVariant(true);
-        if (low == 0x0 || low == 0xF) return QVariant();
+        if (low == 0x0) return QVariant();
+        if (low == 0xF) return QVariant(QByteArray());  // fill
         return std::nullopt;
       case 0x1: {
+        // 1, 2 and 4 bytes unsigned; 8 and 16 bytes signed.
         if (low > 4) return std::nullopt;
         const unsigned width = 1u << low;
         if (!has(pos, width)) return std::nullopt;
-        // 16-byte integers keep their low 64 bits; 8-byte ones are signed.
-        const uint64_t bits = width == 16 ? bigEndian(pos + 8, 8) : bigEndian(pos, width);
+        if (width < 8) return QVariant(qint64(bigEndian(pos, width)));
+        const uint64_t bits = bigEndian(pos + width - 8, 8);
+        const bool negative = bits >> 63;
+        if (width == 16) {
+          const uint64_t upper = bigEndian(pos, 8);
+          if (upper == 0 && negative) return QVariant(quint64(bits));
+          if (upper != (negative ? ~uint64_t(0) : 0)) return QVariant();
+        }
         return QVariant(static_cast<qint64>(bits));
       }
       case 0x2: {
@@ -219,48 +361,26 @@ class BinaryPlistReader {
         return QVariant(dateFromReferenceSeconds(doubleAt(pos)));
       case 0x4: {
         auto n = count(&pos, low);
-        if (!n || !has(pos, *n)) return std::nullopt;
+        if (!n || !has(pos, *n) || !charge(*n)) return std::nullopt;
         return QVariant(QByteArray(reinterpret_cast<const char*>(data_ + pos), qsizetype(*n)));
       }
       case 0x5: {
         auto n = count(&pos, low);
-        if (!n || !has(pos, *n)) return std::nullopt;
+        if (!n || !has(pos, *n) || !charge(2 * *n)) return std::nullopt;
         return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(data_ + pos), qsizetype(*n)));
       }
       case 0x6: {
         auto n = count(&pos, low);
-        if (!n || *n > tableOffset_ / 2 || !has(pos, *n * 2)) return std::nullopt;
+        if (!n || *n > end_ / 2 || !has(pos, *n * 2) || !charge(2 * *n)) return std::nullopt;
         QString text(qsizetype(*n), Qt::Uninitialized);
         for (uint64_t i = 0; i < *n; ++i) text[qsizetype(i)] = QChar(char16_t(bigEndian(pos + 2 * i, 2)));
         return QVariant(text);
       }
-      case 0x8:
-        if (!has(pos, low + 1)) return std::nullopt;
-        return QVariant(quint64(bigEndian(pos, low + 1)));
-      case 0xA:
-      case 0xC: {
-        auto n = count(&pos, low);
-        if (!n || *n > tableOffset_ / refSize_ || !has(pos, *n * refSize_)) return std::nullopt;
-        QVariantList list;
-        for (uint64_t i = 0; i < *n; ++i) {
-          auto element = object(*reference(pos + i * refSize_), depth + 1);
-          if (!element) return std::nullopt;
-          list.append(*element);
-        }
-        return QVariant(list);
-      }
-      case 0xD: {
-        auto n = count(&pos, low);
-        if (!n || *n > tableOffset_ / (2 * refSize_) || !has(pos, *n * 2 * refSize_)) return std::nullopt;
-        QVariantMap map;
-        for (uint64_t i = 0; i < *n; ++i) {
-          auto key = object(*reference(pos + i * refSize_), depth + 1);
-          if (!key || key->typeId() != QMetaType::QString) return std::nullopt;
-          auto value = object(*reference(pos + (*n + i) * refSize_), depth + 1);
-          if (!value) return std::nullopt;
-          map.insert(key->toString(), *value);
-        }
-        return QVariant(map);
+      case 0x8: {
+        const unsigned width = low + 1;
+        if (!has(pos, width)) return std::nullopt;
+        if (width > 8 && bigEndian(pos, width - 8) != 0) return QVariant();
+        return QVariant(quint64(bigEndian(pos + (width > 8 ? width - 8 : 0), std::min(width, 8u))));
       }
       default:
         return std::nullopt;
@@ -280,8 +400,10 @@ class BinaryPlistReader {
   unsigned refSize_ = 0;
   uint64_t objectCount_ = 0;
   uint64_t tableOffset_ = 0;
-  uint64_t budget_ = 0;  // bounds the work on shared sub-objects
-  std::vector<bool> visiting_;
+  uint64_t end_ = 0;
+  uint64_t budget_ = 0;
+  // The value of each object read, by its offset; nullopt while it is an open container.
+  std::unordered_map<uint64_t, std::optional<QVariant>> objects_;
 };
 
 }  // namespace

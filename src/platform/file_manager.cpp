@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -200,7 +201,8 @@ bool removeEntryAt(int dirFd, const char* name) {
 
 // Copies one item (file, folder with its contents, link) for a move across volumes. Modes and
 // modification dates are kept.
-bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName);
+// `created`, when given, is set once the item's own entry exists at the destination.
+bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName, bool* created = nullptr);
 
 bool copyTimes(int fd, const struct stat& st) {
   struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -223,7 +225,7 @@ bool copyFileData(int in, int out) {
   }
 }
 
-bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName) {
+bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName, bool* created) {
   struct stat st;
   if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(st.st_mode)) {
@@ -231,20 +233,26 @@ bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toNam
     ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
     if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
     target.resize(static_cast<size_t>(n));
-    return ::symlinkat(target.c_str(), toDir, toName) == 0;
+    if (::symlinkat(target.c_str(), toDir, toName) != 0) return false;
+    if (created) *created = true;
+    return true;
   }
   if (S_ISREG(st.st_mode)) {
     FdGuard in{::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     if (in.fd < 0) return false;
-    FdGuard out{::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777)};
-    if (out.fd < 0) return false;
-    bool ok = copyFileData(in.fd, out.fd);
-    ::fchmod(out.fd, st.st_mode & 07777);
-    copyTimes(out.fd, st);
-    return ok;
+    const int out = ::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) return false;
+    if (created) *created = true;
+    bool ok = copyFileData(in.fd, out);
+    ::fchmod(out, st.st_mode & 07777);
+    copyTimes(out, st);
+    // A full file system may show only when the data is written out.
+    ok = ::fsync(out) == 0 && ok;
+    return ::close(out) == 0 && ok;
   }
   if (S_ISDIR(st.st_mode)) {
     if (::mkdirat(toDir, toName, 0700) != 0) return false;
+    if (created) *created = true;
     FdGuard dst{::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     int srcFd = ::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dst.fd < 0 || srcFd < 0) {
@@ -268,7 +276,11 @@ bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toNam
     copyTimes(dst.fd, st);
     return ok;
   }
-  if (S_ISFIFO(st.st_mode)) return ::mkfifoat(toDir, toName, st.st_mode & 07777) == 0;
+  if (S_ISFIFO(st.st_mode)) {
+    if (::mkfifoat(toDir, toName, st.st_mode & 07777) != 0) return false;
+    if (created) *created = true;
+    return true;
+  }
   return false;  // devices and sockets are not copied
 }
 
@@ -279,14 +291,14 @@ std::pair<std::string, std::string> splitPath(const Path& path) {
   return {parent.empty() ? std::string(".") : parent.native(), name};
 }
 
-bool copyAcrossVolumes(const Path& from, const Path& to) {
-  auto [fromDir, fromName] = splitPath(from);
+// Copies the item in fromDir to `to` on another volume; a partial copy is taken away again.
+bool copyAcrossVolumes(int fromDir, const std::string& fromName, const Path& to) {
   auto [toDir, toName] = splitPath(to);
-  FdGuard src{::open(fromDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   FdGuard dst{::open(toDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (src.fd < 0 || dst.fd < 0) return false;
-  if (copyEntryAt(src.fd, fromName.c_str(), dst.fd, toName.c_str())) return true;
-  removeEntryAt(dst.fd, toName.c_str());  // a partial copy is taken away again
+  if (dst.fd < 0) return false;
+  bool created = false;
+  if (copyEntryAt(fromDir, fromName.c_str(), dst.fd, toName.c_str(), &created)) return true;
+  if (created) removeEntryAt(dst.fd, toName.c_str());
   return false;
 }
 
@@ -295,7 +307,142 @@ bool lexists(const Path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string withoutTrailingSlashes(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The folders from base down to folder (both as text without trailing slashes), or nullopt when
+// folder does not lie at or below base or names "." or ".." on the way.
+std::optional<std::vector<std::string>> stepsBelow(const std::string& base, const std::string& folder) {
+  std::vector<std::string> steps;
+  if (folder == base) return steps;
+  const std::string prefix = base == "/" ? base : base + "/";
+  if (folder.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  size_t pos = prefix.size();
+  while (pos < folder.size()) {
+    size_t slash = folder.find('/', pos);
+    if (slash == std::string::npos) slash = folder.size();
+    std::string step = folder.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (step.empty()) continue;
+    if (step == "." || step == "..") return std::nullopt;
+    steps.push_back(std::move(step));
+  }
+  return steps;
+}
+
+ItemState stateOfFailedOpen(int err) { return err == ENOENT ? ItemState::absent : ItemState::unreachable; }
+
+// Opens `folder` by walking from `base`: base by its path, every folder below it without following a
+// link. `expected` (when not empty) holds the identities that base and each folder must have;
+// `record` receives them. On failure `state` tells why.
+int openAlongTrail(const Path& base, const std::string& folder, const std::vector<FileIdentity>& expected,
+                   std::vector<FileIdentity>* record, ItemState* state) {
+  const std::string baseText = withoutTrailingSlashes(base.native());
+  const std::optional<std::vector<std::string>> steps = stepsBelow(baseText, folder);
+  *state = ItemState::unreachable;
+  if (!steps || (!expected.empty() && expected.size() != steps->size() + 1)) return -1;
+  int fd = ::open(baseText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *state = stateOfFailedOpen(errno);
+    return -1;
+  }
+  for (size_t i = 0;; ++i) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || (!expected.empty() && identityOf(st) != expected[i])) {
+      ::close(fd);
+      return -1;
+    }
+    if (record) record->push_back(identityOf(st));
+    if (i == steps->size()) break;
+    const int next = ::openat(fd, (*steps)[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(fd);
+    if (next < 0) {
+      *state = stateOfFailedOpen(err);
+      return -1;
+    }
+    fd = next;
+  }
+  *state = ItemState::present;
+  return fd;
+}
+
 }  // namespace
+
+ReachedParent& ReachedParent::operator=(ReachedParent&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    name_ = std::move(other.name_);
+    folder_ = std::move(other.folder_);
+    state_ = other.state_;
+  }
+  return *this;
+}
+
+ReachedParent::~ReachedParent() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReachedParent ReachedParent::reach(const ListedItem& item, ItemTrail* record) {
+  ReachedParent reached;
+  const std::string full = withoutTrailingSlashes(item.path.native());
+  const size_t slash = full.rfind('/');
+  std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0               ? std::string("/")
+                                                        : full.substr(0, slash);
+  if (name.empty() || name == "." || name == ".." || full == "/") return reached;
+  const ItemTrail& trail = item.trail;
+  const Path base = trail.base.empty() ? Path(folder) : trail.base;
+  if (record) *record = ItemTrail{base, {}, std::nullopt};
+  ItemState state = ItemState::unreachable;
+  const int fd = openAlongTrail(base, folder, trail.folders, record ? &record->folders : nullptr, &state);
+  reached.state_ = state;
+  if (fd < 0) return reached;
+  reached.fd_ = fd;
+  reached.name_ = std::move(name);
+  reached.folder_ = folder;
+  struct stat st;
+  if (::fstatat(fd, reached.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    reached.state_ = stateOfFailedOpen(errno);
+    return reached;
+  }
+  if (trail.item && *trail.item != identityOf(st)) {
+    reached.state_ = ItemState::unreachable;
+    return reached;
+  }
+  if (record) record->item = identityOf(st);
+  reached.state_ = ItemState::present;
+  return reached;
+}
+
+std::optional<Path> ReachedParent::folderPath() const {
+  if (fd_ < 0) return std::nullopt;
+  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n > 0 && static_cast<size_t>(n) < target.size() && target[0] == '/') {
+    target.resize(static_cast<size_t>(n));
+  } else if (char* real = ::realpath(folder_.c_str(), nullptr)) {  // no /proc: the path resolved
+    target = real;
+    std::free(real);
+  } else {
+    return std::nullopt;
+  }
+  // The folder must still be where the system names it.
+  struct stat byPath, byFd;
+  if (::stat(target.c_str(), &byPath) != 0 || ::fstat(fd_, &byFd) != 0 || identityOf(byPath) != identityOf(byFd)) {
+    return std::nullopt;
+  }
+  return Path(target);
+}
 
 Path PosixFileManager::homeDirectoryForCurrentUser() const {
   if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
@@ -360,7 +507,76 @@ std::optional<ItemAttributes> PosixFileManager::attributesOfItem(const Path& pat
   a.modificationDate = modificationDateOf(st);
   a.isDirectory = S_ISDIR(st.st_mode);
   a.isSymbolicLink = S_ISLNK(st.st_mode);
+  a.isRegularFile = S_ISREG(st.st_mode);
   return a;
+}
+
+ItemState PosixFileManager::itemState(const ListedItem& item) const { return ReachedParent::reach(item).state(); }
+
+std::optional<std::vector<DirectoryEntry>> PosixFileManager::contentsOfFixedFolder(const Path& base, const Path& folder,
+                                                                                   bool skipsHiddenFiles,
+                                                                                   ItemTrail* folderTrail) const {
+  ItemTrail trail;
+  int fd = -1;
+  if (withoutTrailingSlashes(folder.native()) == withoutTrailingSlashes(base.native())) {
+    ItemState state = ItemState::unreachable;
+    trail.base = base;
+    fd = openAlongTrail(base, withoutTrailingSlashes(base.native()), {}, &trail.folders, &state);
+  } else {
+    ReachedParent parent = ReachedParent::reach(ListedItem(folder, ItemTrail{base, {}, std::nullopt}), &trail);
+    if (parent.state() != ItemState::present) return std::nullopt;
+    fd = ::openat(parent.fd(), parent.name().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) trail.folders.push_back(*trail.item);
+    trail.item.reset();
+  }
+  if (fd < 0) return std::nullopt;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::vector<DirectoryEntry> entries;
+  while (struct dirent* e = ::readdir(d)) {
+    if (isDotOrDotDot(e->d_name)) continue;
+    if (skipsHiddenFiles && e->d_name[0] == '.') continue;
+    struct stat st;
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    DirectoryEntry entry;
+    entry.name = e->d_name;
+    entry.path = folder / entry.name;
+    entry.isDirectory = S_ISDIR(st.st_mode);
+    entry.isSymbolicLink = S_ISLNK(st.st_mode);
+    entry.identity = identityOf(st);
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  if (folderTrail) *folderTrail = std::move(trail);
+  return entries;
+}
+
+std::optional<ItemTrail> PosixFileManager::trailTo(const Path& base, const Path& item) const {
+  ItemTrail trail;
+  if (ReachedParent::reach(ListedItem(item, ItemTrail{base, {}, std::nullopt}), &trail).state() != ItemState::present) {
+    return std::nullopt;
+  }
+  return trail;
+}
+
+std::optional<Path> PosixFileManager::linkFreePath(const ListedItem& item) const {
+  const ReachedParent parent = ReachedParent::reach(item);
+  if (parent.state() != ItemState::present) return std::nullopt;
+  const std::optional<Path> folder = parent.folderPath();
+  if (!folder) return std::nullopt;
+  // The item at that path must be the one reached along the trail, now.
+  struct stat byFd, byPath;
+  const Path path = *folder / parent.name();
+  if (::fstatat(parent.fd(), parent.name().c_str(), &byFd, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::lstat(path.c_str(), &byPath) != 0 || identityOf(byFd) != identityOf(byPath)) {
+    return std::nullopt;
+  }
+  return path;
 }
 
 bool PosixFileManager::isReadable(const Path& path) const { return ::access(path.c_str(), R_OK) == 0; }
@@ -374,31 +590,30 @@ bool PosixFileManager::isDirectoryListable(const Path& path) const {
   return true;
 }
 
-bool PosixFileManager::moveItem(const Path& from, const Path& to) const {
-  if (isRefusedRemovalTarget(from, homeDirectoryForCurrentUser()) || !lexists(from)) return false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool PosixFileManager::moveItem(const ListedItem& from, const Path& to) const {
+  if (isRefusedRemovalTarget(from.path, homeDirectoryForCurrentUser())) return false;
+  const ReachedParent source = ReachedParent::reach(from);
+  if (source.state() != ItemState::present) return false;
+  const char* name = source.name().c_str();
+  if (::renameat2(source.fd(), name, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   int err = errno;
   if (err == EINVAL || err == ENOSYS) {
     // No RENAME_NOREPLACE on this file system: test, then rename.
     if (lexists(to)) return false;
-    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (::renameat(source.fd(), name, AT_FDCWD, to.c_str()) == 0) return true;
     err = errno;
   }
   if (err != EXDEV || lexists(to)) return false;
-  if (!copyAcrossVolumes(from, to)) return false;
+  if (!copyAcrossVolumes(source.fd(), source.name(), to)) return false;
   // The copy stays when the source cannot be taken away entirely: nothing is lost.
-  return removeItem(from);
+  return removeEntryAt(source.fd(), name);
 }
 
-bool PosixFileManager::removeItem(const Path& path) const {
-  if (isRefusedRemovalTarget(path, homeDirectoryForCurrentUser())) return false;
-  auto [dir, name] = splitPath(path);
-  if (name == "/" || name.empty()) return false;
-  FdGuard fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (fd.fd < 0) return false;
-  struct stat st;
-  if (::fstatat(fd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return removeEntryAt(fd.fd, name.c_str());
+bool PosixFileManager::removeItem(const ListedItem& item) const {
+  if (isRefusedRemovalTarget(item.path, homeDirectoryForCurrentUser())) return false;
+  const ReachedParent parent = ReachedParent::reach(item);
+  if (parent.state() != ItemState::present) return false;
+  return removeEntryAt(parent.fd(), parent.name().c_str());
 }
 
 bool PosixFileManager::createDirectory(const Path& path, bool withIntermediateDirectories) const {
@@ -418,14 +633,21 @@ bool PosixFileManager::createDirectory(const Path& path, bool withIntermediateDi
   return fileExists(path, &isDir) && isDir;
 }
 
-bool PosixFileManager::posixRename(const Path& from, const Path& to) const {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+bool PosixFileManager::posixRename(const ListedItem& from, const Path& to) const {
+  const ReachedParent source = ReachedParent::reach(from);
+  return source.state() == ItemState::present &&
+         ::renameat(source.fd(), source.name().c_str(), AT_FDCWD, to.c_str()) == 0;
 }
 
-void PosixFileManager::clearFileFlags(const Path& path) const {
+void PosixFileManager::clearFileFlags(const ListedItem& item) const {
+  const ReachedParent parent = ReachedParent::reach(item);
+  if (parent.state() != ItemState::present) return;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return;
-  FdGuard fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+  if (::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    return;
+  }
+  FdGuard fd{::openat(parent.fd(), parent.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
   if (fd.fd < 0) return;
   int flags = 0;
   if (::ioctl(fd.fd, FS_IOC_GETFLAGS, &flags) != 0) return;

@@ -17,6 +17,7 @@ struct DirectoryEntry {
   Path path;         // folder path + "/" + name
   bool isDirectory = false;  // the entry itself (a link to a folder is not a folder)
   bool isSymbolicLink = false;
+  std::optional<FileIdentity> identity;  // filled by contentsOfFixedFolder
 };
 
 struct EnumerationOptions {
@@ -56,6 +57,42 @@ struct ItemAttributes {
   QDateTime modificationDate;
   bool isDirectory = false;
   bool isSymbolicLink = false;
+  bool isRegularFile = false;
+};
+
+// What stands at the end of a listed item's trail.
+enum class ItemState {
+  absent,       // nothing: the item, or a folder on the way, is gone
+  present,      // the item, reached along its trail
+  unreachable,  // a folder on the way is a link, is no longer the folder listed, or cannot be opened;
+                // or the item is not the one listed
+};
+
+// The parent folder of a listed item, opened along the item's trail (see ItemTrail).
+class ReachedParent {
+ public:
+  // Walks the trail; `record`, when given, receives the identities met on the way.
+  static ReachedParent reach(const ListedItem& item, ItemTrail* record = nullptr);
+
+  ReachedParent() = default;
+  ReachedParent(ReachedParent&& other) noexcept { *this = std::move(other); }
+  ReachedParent& operator=(ReachedParent&& other) noexcept;
+  ReachedParent(const ReachedParent&) = delete;
+  ReachedParent& operator=(const ReachedParent&) = delete;
+  ~ReachedParent();
+
+  ItemState state() const { return state_; }
+  // The parent's descriptor (-1 when it was not reached) and the item's name in it.
+  int fd() const { return fd_; }
+  const std::string& name() const { return name_; }
+  // The parent's path as the system names it, with no link in it; nullopt when unknown.
+  std::optional<Path> folderPath() const;
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  std::string folder_;  // the parent as the item's path names it
+  ItemState state_ = ItemState::unreachable;
 };
 
 // The file operations the engines use. Every path is bytes. The real implementation works through
@@ -67,7 +104,7 @@ class FileManager {
   virtual Path homeDirectoryForCurrentUser() const = 0;
 
   // True when something exists at the path; a final symbolic link is followed, so a dangling link
-  // reports false.
+  // reports false. Removals test with itemState, which never follows a link.
   virtual bool fileExists(const Path& path) const = 0;
   virtual bool fileExists(const Path& path, bool* isDirectory) const = 0;
 
@@ -81,20 +118,38 @@ class FileManager {
   // Attributes of the item itself (a final link is not followed). nullopt when it cannot be read.
   virtual std::optional<ItemAttributes> attributesOfItem(const Path& path) const = 0;
 
+  // The listed item's state along its trail; a dangling link is present.
+  virtual ItemState itemState(const ListedItem& item) const = 0;
+  // One level of `folder`, reached from `base` (opened by its path) without following a link; the
+  // folder itself must not be one. Each entry carries its identity; `folderTrail` receives the trail
+  // for the folder's entries. nullopt when the folder cannot be reached or listed.
+  virtual std::optional<std::vector<DirectoryEntry>> contentsOfFixedFolder(const Path& base, const Path& folder,
+                                                                           bool skipsHiddenFiles,
+                                                                           ItemTrail* folderTrail) const = 0;
+  // The trail from base to an existing item, every identity on the way recorded; nullopt when the
+  // item is absent or cannot be reached without following a link.
+  virtual std::optional<ItemTrail> trailTo(const Path& base, const Path& item) const = 0;
+  // The item's path with no link in it, for commands that take paths, when the item exists
+  // (tested just before) and is reached along its trail; else nullopt.
+  virtual std::optional<Path> linkFreePath(const ListedItem& item) const = 0;
+
   virtual bool isReadable(const Path& path) const = 0;
   virtual bool isWritable(const Path& path) const = 0;
   // True when the folder can be opened for listing.
   virtual bool isDirectoryListable(const Path& path) const = 0;
 
-  // Move, also across volumes; fails when the destination exists.
-  virtual bool moveItem(const Path& from, const Path& to) const = 0;
-  // Remove the item, a folder with all it holds; a link is removed, never its target.
-  virtual bool removeItem(const Path& path) const = 0;
+  // The item operations act relative to the parent reached along the item's trail and fail when it
+  // cannot be reached. Move, also across volumes; fails when the destination exists. A copy across
+  // volumes that fails part-way is taken away again, and the source stays whole.
+  virtual bool moveItem(const ListedItem& from, const Path& to) const = 0;
+  // Remove the item, a folder with all it holds; a link is removed, never its target, and no link
+  // inside a folder is followed.
+  virtual bool removeItem(const ListedItem& item) const = 0;
   virtual bool createDirectory(const Path& path, bool withIntermediateDirectories) const = 0;
-  // POSIX rename(2); true on 0.
-  virtual bool posixRename(const Path& from, const Path& to) const = 0;
+  // POSIX rename(2) of the item; true on 0.
+  virtual bool posixRename(const ListedItem& from, const Path& to) const = 0;
   // Clear the item's own immutable and append-only flags where permitted; outcome not read.
-  virtual void clearFileFlags(const Path& path) const = 0;
+  virtual void clearFileFlags(const ListedItem& item) const = 0;
 };
 
 // The POSIX implementation.
@@ -107,14 +162,20 @@ class PosixFileManager : public FileManager {
                                                                  bool skipsHiddenFiles) const override;
   std::unique_ptr<DirectoryEnumerator> enumerator(const Path& dir, EnumerationOptions options = {}) const override;
   std::optional<ItemAttributes> attributesOfItem(const Path& path) const override;
+  ItemState itemState(const ListedItem& item) const override;
+  std::optional<std::vector<DirectoryEntry>> contentsOfFixedFolder(const Path& base, const Path& folder,
+                                                                   bool skipsHiddenFiles,
+                                                                   ItemTrail* folderTrail) const override;
+  std::optional<ItemTrail> trailTo(const Path& base, const Path& item) const override;
+  std::optional<Path> linkFreePath(const ListedItem& item) const override;
   bool isReadable(const Path& path) const override;
   bool isWritable(const Path& path) const override;
   bool isDirectoryListable(const Path& path) const override;
-  bool moveItem(const Path& from, const Path& to) const override;
-  bool removeItem(const Path& path) const override;
+  bool moveItem(const ListedItem& from, const Path& to) const override;
+  bool removeItem(const ListedItem& item) const override;
   bool createDirectory(const Path& path, bool withIntermediateDirectories) const override;
-  bool posixRename(const Path& from, const Path& to) const override;
-  void clearFileFlags(const Path& path) const override;
+  bool posixRename(const ListedItem& from, const Path& to) const override;
+  void clearFileFlags(const ListedItem& item) const override;
 };
 
 // Name rules shared by the walkers.

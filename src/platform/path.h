@@ -1,15 +1,44 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 // File-system paths are byte strings; names need not be valid UTF-8.
 using Path = std::filesystem::path;
+
+// Device and inode number of a file-system object.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// How a removal reaches a listed item. It opens `base` by its path (links and all), then walks
+// down to the item's parent one folder at a time without following a link, and acts relative to
+// the parent. `folders` holds the identities of base and of each folder below it down to the
+// parent as the listing saw them, `item` the item's own; each recorded one must still match. An
+// empty base starts the walk at the item's parent; nothing recorded checks nothing.
+struct ItemTrail {
+  Path base;
+  std::vector<FileIdentity> folders;
+  std::optional<FileIdentity> item;
+};
+
+// An item to remove or move: its path and the trail to it.
+struct ListedItem {
+  ListedItem(Path itemPath) : path(std::move(itemPath)) {}  // NOLINT: a bare path walks from its parent
+  ListedItem(Path itemPath, ItemTrail itemTrail) : path(std::move(itemPath)), trail(std::move(itemTrail)) {}
+
+  Path path;
+  ItemTrail trail;
+};
 
 // Text for display only (invalid UTF-8 sequences become replacement characters).
 QString displayPath(const Path& path);

@@ -3,6 +3,8 @@
 #include "platform/logging.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <string>
 #include <cstring>
 #include <csignal>
 #include <string_view>
@@ -28,20 +30,51 @@ bool consume(std::string_view& s, std::string_view word) {
   return true;
 }
 
-// Runs argv and waits for it; the child starts with no signal blocked.
+// Logs what the command wrote to its error output, line by line.
+void logErrorOutput(const char* command, int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) qCInfo(lcScripts, "%s: %s", command, text.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+}
+
+// Runs argv and waits for it; the child starts with no signal blocked, its error output goes to
+// the log rather than to the application's.
 void runAndWait(const char* const argv[]) {
+  int errors[2] = {-1, -1};
+  if (::pipe2(errors, O_CLOEXEC) != 0) {
+    qCInfo(lcScripts, "cannot start %s: %s", argv[0], std::strerror(errno));
+    return;
+  }
   pid_t pid = ::fork();
   if (pid < 0) {
     qCInfo(lcScripts, "cannot start %s: %s", argv[0], std::strerror(errno));
+    ::close(errors[0]);
+    ::close(errors[1]);
     return;
   }
   if (pid == 0) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(errors[1], STDERR_FILENO);  // dup2 clears close-on-exec on the copy
     ::execvp(argv[0], const_cast<char* const*>(argv));
     ::_exit(127);
   }
+  ::close(errors[1]);
+  logErrorOutput(argv[0], errors[0]);
+  ::close(errors[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,9 +1,11 @@
 #include "platform/trash.h"
 
+#include "platform/file_manager.h"
 #include "platform/logging.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +14,9 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 // The freedesktop.org Trash: files/NAME holds the item, info/NAME.trashinfo its original path and
@@ -116,19 +120,51 @@ std::string utf8Prefix(const std::string& text, size_t limit) {
   return text.substr(0, end);
 }
 
-// The n-th candidate name of an entry: name, then "name.2", "name.3", ... keeping a file's
-// extension last. A name too long for its info file is shortened, with a digest of the whole name
-// so that different long names stay apart; the info file keeps the original path.
-std::string candidateName(const std::string& name, int n) {
+bool isIdentifierLabel(std::string_view label) {
+  return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+// Reverse-domain names of applications (com.example.app) and their files (com.example.app.plist).
+bool startsLikeBundleIdentifier(const std::string& name, size_t* labels) {
+  static const char* const kTopLevel[] = {"com", "org", "net", "io", "de", "uk", "fr", "jp", "co", "me", "dev", "app"};
+  std::vector<std::string_view> parts;
+  std::string_view rest = name;
+  for (;;) {
+    const size_t dot = rest.find('.');
+    parts.push_back(rest.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    rest.remove_prefix(dot + 1);
+  }
+  *labels = parts.size();
+  if (parts.size() < 3 || !std::all_of(parts.begin(), parts.end(), isIdentifierLabel)) return false;
+  return std::any_of(std::begin(kTopLevel), std::end(kTopLevel), [&](const char* tld) { return parts[0] == tld; });
+}
+
+// The length of the name's real extension with its dot, 0 when it has none: the text after the
+// last dot when that is short and plain, except that a bundle identifier keeps its labels (only a
+// fourth or later label is an extension).
+size_t extensionLength(const std::string& name) {
   const size_t dot = name.rfind('.');
-  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  std::string extension = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) return 0;
+  const std::string_view extension = std::string_view(name).substr(dot + 1);
+  if (extension.size() > 16 || !isIdentifierLabel(extension)) return 0;
+  size_t labels = 0;
+  if (startsLikeBundleIdentifier(name, &labels) && labels < 4) return 0;
+  return name.size() - dot;
+}
+
+// The n-th candidate name of an entry: name, then "name.2", "name.3", ... before a real extension
+// ("report.2.pdf", "com.example.app.2"). A name too long for its info file is shortened, with a
+// digest of the whole name so that different long names stay apart; the info file keeps the
+// original path.
+std::string candidateName(const std::string& name, uint64_t n) {
+  const size_t extensionSize = extensionLength(name);
+  std::string stem = name.substr(0, name.size() - extensionSize);
+  std::string extension = name.substr(name.size() - extensionSize);
   const std::string counter = n == 1 ? std::string() : "." + std::to_string(n);
   if (name.size() + counter.size() <= kMaxEntryName) return stem + counter + extension;
-  if (extension.size() > 32) {
-    stem = name;
-    extension.clear();
-  }
   char digest[24];
   std::snprintf(digest, sizeof digest, "~%016llx",
                 static_cast<unsigned long long>(std::hash<std::string>()(name)));
@@ -147,33 +183,92 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-bool moveIntoTrash(const Path& item, const Path& trash, const std::string& recordedPath) {
-  const std::string name = lastComponent(item);
-  const std::string info = trashInfo(recordedPath);
-  for (int n = 1; n < 10000; ++n) {
-    const std::string candidate = candidateName(name, n);
-    const Path infoPath = trash / "info" / (candidate + ".trashinfo");
-    const Path target = trash / "files" / candidate;
-    // The info file, made exclusively, reserves the name.
-    int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return false;
-    }
+// The entry names of one Trash: a name is taken when files/ or info/ holds it.
+class TrashNames {
+ public:
+  TrashNames(const Path& trash, std::string name) : trash_(trash), name_(std::move(name)) {}
+
+  bool taken(uint64_t n) const {
     struct stat st;
-    if (lstatOf(target, &st)) {
+    const std::string candidate = candidateName(name_, n);
+    return lstatOf(trash_ / "files" / candidate, &st) || lstatOf(trash_ / "info" / (candidate + ".trashinfo"), &st);
+  }
+
+  // Reserves candidate n by making its info file exclusively; the descriptor, or -1 when the name is
+  // taken (errno EEXIST) or the file cannot be made.
+  int reserve(uint64_t n, std::string* candidate) const {
+    *candidate = candidateName(name_, n);
+    const Path infoPath = trash_ / "info" / (*candidate + ".trashinfo");
+    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (lstatOf(trash_ / "files" / *candidate, &st)) {  // an entry left without its info file
       ::close(fd);
       ::unlink(infoPath.c_str());
+      errno = EEXIST;
+      return -1;
+    }
+    return fd;
+  }
+
+  // A free number above `taken`: doubling steps up to a free one, then halving back to the lowest
+  // free one when the taken numbers run without gaps (as they do when this Trash numbered them).
+  uint64_t freeAbove(uint64_t taken) const {
+    uint64_t step = 1;
+    uint64_t free = taken + step;
+    while (this->taken(free)) {
+      taken = free;
+      step = step < (uint64_t(1) << 40) ? step * 2 : step;
+      free = taken + step;
+    }
+    while (free - taken > 1) {
+      const uint64_t middle = taken + (free - taken) / 2;
+      (this->taken(middle) ? taken : free) = middle;
+    }
+    return free;
+  }
+
+ private:
+  Path trash_;
+  std::string name_;
+};
+
+// Moves the item (name in the open folder parentFd) into the Trash folder under a unique name.
+bool moveIntoTrash(int parentFd, const std::string& name, const Path& trash, const std::string& recordedPath) {
+  const std::string info = trashInfo(recordedPath);
+  const TrashNames names(trash, name);
+  uint64_t n = 1;
+  for (;;) {
+    std::string candidate;
+    const int fd = names.reserve(n, &candidate);
+    if (fd < 0) {
+      if (errno != EEXIST) return false;
+      n = names.freeAbove(n);
       continue;
     }
+    const Path infoPath = trash / "info" / (candidate + ".trashinfo");
+    const Path target = trash / "files" / candidate;
     const bool written = writeAll(fd, info);
-    if (::close(fd) != 0 || !written || ::rename(item.c_str(), target.c_str()) != 0) {
+    const bool closed = ::close(fd) == 0;
+    bool renamed = false;
+    if (closed && written) {
+      renamed = ::renameat2(parentFd, name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+      // No RENAME_NOREPLACE on this file system: the reserved name was free a moment ago.
+      if (!renamed && (errno == EINVAL || errno == ENOSYS)) {
+        renamed = ::renameat(parentFd, name.c_str(), AT_FDCWD, target.c_str()) == 0;
+      }
+    }
+    if (!renamed) {
+      const int err = errno;
       ::unlink(infoPath.c_str());
+      if (written && err == EEXIST) {  // the entry appeared since the name was reserved
+        n = names.freeAbove(n);
+        continue;
+      }
       return false;
     }
     return true;
   }
-  return false;
 }
 
 }  // namespace
@@ -186,33 +281,39 @@ Path freedesktopHomeTrash() {
   return Path(home) / ".local/share/Trash";
 }
 
-bool FreedesktopTrash::trashItem(const Path& path) {
+bool FreedesktopTrash::trashItem(const ListedItem& listed) {
   const char* homeVariable = std::getenv("HOME");
-  if (isRefusedRemovalTarget(path, homeVariable ? Path(homeVariable) : Path())) {
-    qCInfo(lcTrash, "refused to move %s to the Trash", path.c_str());
+  if (isRefusedRemovalTarget(listed.path, homeVariable ? Path(homeVariable) : Path())) {
+    qCInfo(lcTrash, "refused to move %s to the Trash", listed.path.c_str());
     return false;
   }
-  // The item as the system finds it: its folder resolved through every link, so the Trash chosen is
+  // The item reached along its trail; its folder as the system names it, so the Trash chosen is
   // that of the volume which really holds it and the restore path names it.
-  const std::optional<Path> resolved = resolvedItemPath(path);
+  const ReachedParent parent = ReachedParent::reach(listed);
   struct stat st;
-  if (!resolved || !lstatOf(*resolved, &st)) return false;
-  const Path& item = *resolved;
+  if (parent.state() != ItemState::present ||
+      ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  const std::optional<Path> folder = parent.folderPath();
+  if (!folder) return false;
+  const Path item = *folder / parent.name();
 
   const Path home = freedesktopHomeTrash();
   const std::optional<dev_t> homeDevice = home.empty() ? std::nullopt : deviceOf(home);
   bool moved = false;
   if (homeDevice && *homeDevice == st.st_dev) {
-    moved = makeFolders(home, 0700) && prepareTrash(home) && moveIntoTrash(item, home, item.native());
+    moved =
+        makeFolders(home, 0700) && prepareTrash(home) && moveIntoTrash(parent.fd(), parent.name(), home, item.native());
   } else {
     const Path top = mountTop(item, st.st_dev);
     const Path trash = topTrashFolder(top);
     if (!trash.empty()) {
       const std::string relative = item.lexically_relative(top).native();
-      moved = moveIntoTrash(item, trash, relative.empty() ? item.native() : relative);
+      moved = moveIntoTrash(parent.fd(), parent.name(), trash, relative.empty() ? item.native() : relative);
     }
   }
-  const bool gone = moved && !lstatOf(item, &st);
+  const bool gone = moved && ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
   if (!gone) qCInfo(lcTrash, "could not move %s to the Trash", item.c_str());
   return gone;
 }

@@ -8,8 +8,9 @@ namespace platform {
 class Trash {
  public:
   virtual ~Trash() = default;
-  // Moves the item to the Trash; true only when the move succeeded and nothing remains at the path.
-  virtual bool trashItem(const Path& path) = 0;
+  // Moves the item, reached along its trail, to the Trash; true only when the move succeeded and
+  // nothing remains at its place.
+  virtual bool trashItem(const ListedItem& item) = 0;
 };
 
 // The home Trash of the freedesktop specification: $XDG_DATA_HOME/Trash (when that is absolute),
@@ -19,7 +20,7 @@ Path freedesktopHomeTrash();
 
 class FreedesktopTrash : public Trash {
  public:
-  bool trashItem(const Path& path) override;
+  bool trashItem(const ListedItem& item) override;
 };
 
 }  // namespace platform

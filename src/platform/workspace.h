@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <memory>
 
+class QMimeData;
+
 namespace platform {
 
 // Desktop services handed to the operating system: links, the file manager and the clipboard.
@@ -16,7 +18,8 @@ class Workspace {
   virtual void openUrl(const QUrl& url) = 0;
   // Shows the item selected in the desktop's file manager, else opens its parent folder.
   virtual void revealInFileManager(const Path& path) = 0;
-  virtual void copyToClipboard(const QString& text) = 0;
+  // Puts the path on the clipboard so that it names the file (pathMimeData).
+  virtual void copyPathToClipboard(const Path& path) = 0;
 };
 
 // QDesktopServices, the freedesktop FileManager1 service over the session bus, QClipboard.
@@ -24,11 +27,20 @@ class SystemWorkspace : public Workspace {
  public:
   void openUrl(const QUrl& url) override;
   void revealInFileManager(const Path& path) override;
-  void copyToClipboard(const QString& text) override;
+  void copyPathToClipboard(const Path& path) override;
 };
 
 // A file URL made from the path's bytes.
 QUrl fileUrl(const Path& path);
+
+// The path as plain text that names the file: the path as it is when it is valid UTF-8; otherwise a
+// shell word in $'...' form, where each byte that is not part of a valid UTF-8 sequence, each
+// control character, the quote and the backslash are escaped (\xHH, \', \\).
+QString shellPathText(const Path& path);
+
+// What goes on the clipboard for a path: its file URL (text/uri-list, the bytes percent-encoded)
+// beside shellPathText as plain text. The caller owns it.
+QMimeData* pathMimeData(const Path& path);
 
 // Opens the link when the text forms a valid one; does nothing otherwise.
 void openLink(Workspace& workspace, const QString& text);

@@ -1,6 +1,7 @@
 #include "widgets/labels.h"
 
 #include "theme/symbols.h"
+#include "widgets/fonts.h"
 #include "widgets/paint.h"
 
 #include <QFontMetricsF>
@@ -47,11 +48,6 @@ QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWi
   l->setProperty("symbolName", name);
   return l;
 }
-
-}  // namespace ui
-
-
-namespace ui {
 
 SymbolTextLabel::SymbolTextLabel(const QString& symbol, const QString& text, const QFont& font, const QColor& color,
                                  QWidget* parent)
@@ -175,6 +171,133 @@ void WrappedTextLabel::paintEvent(QPaintEvent*) {
   QTextLayout layout(text_);
   layOut(layout, width());
   layout.draw(&painter, QPointF(0, 0));
+}
+
+MarkedText parseMarkedText(const QString& marked, const QFont& base, const QFont& code) {
+  MarkedText out;
+  QFont bold = base;
+  bold.setBold(true);
+  int i = 0;
+  const int n = static_cast<int>(marked.size());
+  while (i < n) {
+    if (marked.mid(i, 2) == QLatin1String("**")) {
+      const int end = static_cast<int>(marked.indexOf(QLatin1String("**"), i + 2));
+      if (end > i + 2) {
+        QTextCharFormat format;
+        format.setFont(bold);
+        out.formats.append({static_cast<int>(out.text.size()), end - i - 2, format});
+        out.text += marked.mid(i + 2, end - i - 2);
+        i = end + 2;
+        continue;
+      }
+    } else if (marked[i] == QLatin1Char('`')) {
+      const int end = static_cast<int>(marked.indexOf(QLatin1Char('`'), i + 1));
+      if (end > i + 1) {
+        QTextCharFormat format;
+        format.setFont(code);
+        out.formats.append({static_cast<int>(out.text.size()), end - i - 1, format});
+        out.text += marked.mid(i + 1, end - i - 1);
+        i = end + 1;
+        continue;
+      }
+    }
+    // QTextLayout breaks lines only at the line separator.
+    out.text += marked[i] == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : marked[i];
+    ++i;
+  }
+  return out;
+}
+
+MarkedTextLabel::MarkedTextLabel(const QString& marked, const QFont& font, const QColor& color, qreal lineSpacing,
+                                 QWidget* parent)
+    : QWidget(parent), font_(font), color_(color), lineSpacing_(lineSpacing) {
+  QFont code = monospacedFont(std::max(1, font.pixelSize() - 1));
+  shown_ = parseMarkedText(marked, font, code);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void MarkedTextLabel::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+qreal MarkedTextLabel::layOut(QTextLayout& layout, qreal width) const {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.setFormats(shown_.formats);
+  layout.beginLayout();
+  qreal y = 0;
+  bool first = true;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(1, width));
+    if (!first) y += lineSpacing_;
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    first = false;
+  }
+  layout.endLayout();
+  return y;
+}
+
+int MarkedTextLabel::heightForWidth(int width) const {
+  QTextLayout layout(shown_.text, font_);
+  return int(std::ceil(layOut(layout, width)));
+}
+
+QSize MarkedTextLabel::sizeHint() const {
+  QTextLayout layout(shown_.text, font_);
+  layOut(layout, 1e6);
+  const int natural = int(std::ceil(layout.boundingRect().width()));
+  const int width = std::min(natural, 480);
+  return {width, heightForWidth(width)};
+}
+
+QSize MarkedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+
+void MarkedTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(color_);
+  QTextLayout layout(shown_.text, font_);
+  layOut(layout, width());
+  layout.draw(&painter, QPointF(0, 0));
+}
+
+Badge::Badge(const QString& text, const QFont& font, QWidget* parent) : QWidget(parent), text_(text), font_(font) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Badge::setColors(const QColor& text, const QColor& fill) {
+  textColor_ = text;
+  fill_ = fill;
+  update();
+}
+
+void Badge::setInsets(qreal horizontal, qreal vertical) {
+  insetH_ = horizontal;
+  insetV_ = vertical;
+  updateGeometry();
+}
+
+void Badge::setCornerRadius(qreal radius) {
+  radius_ = radius;
+  update();
+}
+
+QSize Badge::sizeHint() const {
+  const QFontMetricsF metrics(font_);
+  return {int(std::ceil(metrics.horizontalAdvance(text_) + 2 * insetH_)),
+          int(std::ceil(metrics.height() + 2 * insetV_))};
+}
+
+void Badge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = rect();
+  painter.fillPath(roundedRect(r, radius_ < 0 ? r.height() / 2 : radius_), fill_);
+  painter.setFont(font_);
+  painter.setPen(textColor_);
+  painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text_);
 }
 
 }  // namespace ui

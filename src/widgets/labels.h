@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
-class QTextLayout;
-
+// Text and labels: plain, symbol, wrapped and marked text, and the badge.
 namespace ui {
 
 // "&" doubled so action and button texts show it instead of taking it as a mnemonic.
@@ -23,10 +24,6 @@ void setLabelColor(QLabel* label, const QColor& color);
 // A label showing a system symbol at a size in a colour.
 QLabel* symbolLabel(const QString& name, int pointSize, const QColor& color, QWidget* parent = nullptr);
 QPixmap symbolPixmap(const QString& name, int pointSize, const QColor& color, qreal devicePixelRatio = 1.0);
-
-}  // namespace ui
-
-namespace ui {
 
 // A symbol followed by a text, painted as one label (plain text, one line, cut in the middle when
 // narrower than its natural width).
@@ -89,6 +86,66 @@ class WrappedTextLabel : public QWidget {
   QFont font_;
   QColor color_;
   qreal lineSpacing_;
+};
+
+// Plain text in which a run between double asterisks is bold and a run between backquotes is code,
+// without the marks. Unclosed marks stay as written; a line break becomes a line separator.
+struct MarkedText {
+  QString text;
+  QList<QTextLayout::FormatRange> formats;  // bold and monospaced runs over `text`
+};
+MarkedText parseMarkedText(const QString& marked, const QFont& base, const QFont& code);
+
+// A wrapped label for marked text (see parseMarkedText), laid out with QTextLayout; never HTML.
+class MarkedTextLabel : public QWidget {
+  Q_OBJECT
+ public:
+  MarkedTextLabel(const QString& marked, const QFont& font, const QColor& color, qreal lineSpacing = 0,
+                  QWidget* parent = nullptr);
+  const QString& text() const { return shown_.text; }
+  void setColor(const QColor& color);
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  qreal layOut(QTextLayout& layout, qreal width) const;
+
+  MarkedText shown_;
+  QFont font_;
+  QColor color_;
+  qreal lineSpacing_;
+};
+
+// A short caption on a tinted rounded rectangle (a capsule when the radius is negative).
+class Badge : public QWidget {
+  Q_OBJECT
+ public:
+  Badge(const QString& text, const QFont& font, QWidget* parent = nullptr);
+  void setColors(const QColor& text, const QColor& fill);
+  void setInsets(qreal horizontal, qreal vertical);
+  void setCornerRadius(qreal radius);
+  const QString& text() const { return text_; }
+  QColor textColor() const { return textColor_; }
+  QColor fillColor() const { return fill_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QFont font_;
+  QColor textColor_ = Qt::white;
+  QColor fill_;
+  qreal insetH_ = 6;
+  qreal insetV_ = 2;
+  qreal radius_ = 4;
 };
 
 }  // namespace ui

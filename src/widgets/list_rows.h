@@ -4,6 +4,8 @@
 #include <QUuid>
 #include <QtGlobal>
 #include <qnamespace.h>
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,22 +42,42 @@ NameOverPath nameOverPath(qreal left, qreal right, qreal midY, const QFont& name
 void paintNameOverPath(QPainter& painter, const NameOverPath& lines, const QString& name, const QFont& nameFont,
                        const QString& path, const QFont& pathFont);
 
-// The click of a painted row list, matched from press to release: a left press (a double click
-// counts as one) records the part of the row under the mouse; the release clicks that part only when
-// the same part of the same row is under the mouse again. Any press or release of another button
-// ends the press. `Part` is an enumeration whose value-initialised value, Part{}, is no part.
+// The click of a painted row list, matched from press to release: a left press records the part
+// of the row under the mouse and the row's item; the release clicks that part only when the same
+// part of the same row, still holding the same item, is under the mouse again. Any press or release
+// of another button ends the press. The second press of a double click is a press anew only on a
+// part that counts every click (a check box) after a first click on such a part; on any other part
+// it holds nothing, so a double click acts once, on what its first click pressed (the rows may have
+// moved under the mouse meanwhile). `Part` is an enumeration whose value-initialised value, Part{},
+// is no part.
 template <typename Part>
 class RowPress {
  public:
-  void press(Qt::MouseButton button, Part part, int row) {
+  // `everyClick`: the parts where each click of a double click counts.
+  explicit RowPress(std::initializer_list<Part> everyClick = {}) : everyClick_(everyClick) {}
+
+  void press(Qt::MouseButton button, Part part, int row, const QUuid& item = {}) {
     part_ = button == Qt::LeftButton ? part : Part{};
     row_ = part_ == Part{} ? -1 : row;
+    item_ = part_ == Part{} ? QUuid() : item;
+    firstClick_ = part_;
+  }
+  // The second press of a double click (whose first press came through press()).
+  void doubleClick(Qt::MouseButton button, Part part, int row, const QUuid& item = {}) {
+    if (countsEveryClick(firstClick_) && countsEveryClick(part)) {
+      press(button, part, row, item);
+      return;
+    }
+    part_ = firstClick_ = Part{};
+    row_ = -1;
+    item_ = QUuid();
   }
   // Ends the press: the part clicked, or Part{} for none.
-  Part release(Qt::MouseButton button, Part part, int row) {
+  Part release(Qt::MouseButton button, Part part, int row, const QUuid& item = {}) {
     const Part pressed = std::exchange(part_, Part{});
     const int pressedRow = std::exchange(row_, -1);
-    return button == Qt::LeftButton && part == pressed && row == pressedRow ? pressed : Part{};
+    const QUuid pressedItem = std::exchange(item_, QUuid());
+    return button == Qt::LeftButton && part == pressed && row == pressedRow && item == pressedItem ? pressed : Part{};
   }
 
   bool isHeld() const { return part_ != Part{}; }
@@ -65,8 +87,15 @@ class RowPress {
   int row() const { return row_; }
 
  private:
+  bool countsEveryClick(Part part) const {
+    return part != Part{} && std::find(everyClick_.begin(), everyClick_.end(), part) != everyClick_.end();
+  }
+
+  std::vector<Part> everyClick_;
   Part part_{};
   int row_ = -1;
+  QUuid item_;
+  Part firstClick_{};  // the part of the last press, kept after its release
 };
 
 }  // namespace ui

@@ -18,6 +18,17 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius) {
   return path;
 }
 
+void paintRounded(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& fill, const QColor& outline,
+                  qreal outlineWidth) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal inset = outline.alpha() > 0 ? outlineWidth / 2 : 0;
+  const QRectF r = bounds.adjusted(inset, inset, -inset, -inset);
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  if (fill.alpha() > 0) painter.fillPath(path, fill);
+  if (outline.alpha() > 0 && outlineWidth > 0) painter.strokePath(path, QPen(outline, outlineWidth));
+}
+
 QImage transparentImage(const QSize& size, qreal devicePixelRatio) {
   const QSize pixels(std::max(1, int(std::ceil(size.width() * devicePixelRatio))),
                      std::max(1, int(std::ceil(size.height() * devicePixelRatio))));

@@ -14,6 +14,10 @@ class QPainter;
 namespace ui {
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius);
+// Fills and outlines a rounded rectangle inside `bounds` (the outline inset by half its width), with
+// antialiasing; a clear fill or outline is left out.
+void paintRounded(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& fill, const QColor& outline,
+                  qreal outlineWidth);
 
 // A transparent image of `size` logical pixels at the device pixel ratio.
 QImage transparentImage(const QSize& size, qreal devicePixelRatio);

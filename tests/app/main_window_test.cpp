@@ -5,7 +5,6 @@
 #include "app/treemap_section.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "app_test_support.h"
@@ -155,7 +154,7 @@ TEST(MainWindow, APageBeingReplacedGetsNoMoreEngineNotices) {
   EXPECT_TRUE(old.isNull());
 }
 
-TEST(MainWindow, NewRootBecomesTheViewedFolderAndTheSelectionStays) {
+TEST(MainWindow, NewRootBecomesTheViewedFolderAndTheSelectionMovesToItsPathThere) {
   FixtureTree home;
   home.fileOfSize("a/b/x.bin", 10);
   ShownWindow w(home);
@@ -166,7 +165,9 @@ TEST(MainWindow, NewRootBecomesTheViewedFolderAndTheSelectionStays) {
   w.view.rescan();
   ASSERT_TRUE(waitUntil([&] { return w.view.diskScanner()->rootItem()->id() != oldRoot; }));
   EXPECT_EQ(w.view.currentViewingItem(), w.view.diskScanner()->rootItem());
-  EXPECT_EQ(w.view.selectedItem()->selected(), a);
+  // The node of the new tree at the same path, not the node of the tree gone.
+  EXPECT_EQ(w.view.selectedItem()->selected(), childNamed(w.view.diskScanner()->rootItem(), "a"));
+  EXPECT_NE(w.view.selectedItem()->selected(), a);
 }
 
 TEST(MainWindow, TelemetryRunsOnlyOnItsSectionWhileTheApplicationIsActive) {

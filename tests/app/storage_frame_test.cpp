@@ -2,16 +2,22 @@
 
 #include "views/storage/color_rings_canvas_view.h"
 #include "views/storage/treemap_canvas_view.h"
+#include "app/tree_edit.h"
 #include "app/treemap_section.h"
+#include "views/storage/item_row.h"
+#include "views/storage/treemap_details_view.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "app_test_support.h"
 #include "engines/disk_scanner.h"
 #include "test_support.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -263,6 +269,144 @@ TEST_F(TrashAction, AFailedMoveChangesNothing) {
   EXPECT_EQ(A->size(), 550);
   EXPECT_EQ(root->size(), 650);
   EXPECT_EQ(root->fileCount(), 4);
+}
+
+// The selection after a new tree is published or the tree is patched: the node at the same path
+// in the tree shown, or none; never a node of a tree gone.
+TEST(StorageFrame, TheSelectionOnlyEverHoldsANodeOfTheTreeShown) {
+  enum Action { rescan, rescanAfterRemoval, switchTarget, trashIt, trashAnother };
+  const struct {
+    const char* what;
+    Action action;
+    bool kept;  // the node at the selected path stays selected
+  } cases[] = {
+      {"rescan", rescan, true},
+      {"rescan after the file left the disk", rescanAfterRemoval, false},
+      {"a new target", switchTarget, false},
+      {"the selection trashed", trashIt, false},
+      {"another item trashed", trashAnother, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree home, other, bin;
+    const platform::Path selectedPath = home.fileOfSize("Desktop/x.bin", 10);
+    home.fileOfSize("y.bin", 4);
+    other.fileOfSize("Desktop/x.bin", 10);  // the same names elsewhere
+    StorageWindow w(home, true, std::make_shared<FolderTrash>(bin.root()));
+    ASSERT_TRUE(w.waitForTree());
+    const FileItemPtr oldRoot = w.root();
+    const FileItemPtr selected = childNamed(childNamed(oldRoot, "Desktop"), "x.bin");
+    w.view.selectedItem()->setSelected(selected);
+    switch (c.action) {
+      case rescanAfterRemoval:
+        std::filesystem::remove(selectedPath);
+        [[fallthrough]];
+      case rescan:
+        w.view.rescan();
+        break;
+      case switchTarget:
+        w.view.requestScan(other.root());
+        break;
+      case trashIt:
+        w.view.trashFileItem(selected);
+        break;
+      case trashAnother:
+        w.view.trashFileItem(childNamed(oldRoot, "y.bin"));
+        break;
+    }
+    if (c.action == rescan || c.action == rescanAfterRemoval || c.action == switchTarget) {
+      ASSERT_TRUE(waitUntil([&] { return w.root() && w.root() != oldRoot && !w.view.diskScanner()->isScanning(); }));
+    }
+    const FileItemPtr now = w.view.selectedItem()->selected();
+    if (c.kept) {
+      ASSERT_NE(now, nullptr);
+      EXPECT_EQ(now->url(), selectedPath);
+      EXPECT_TRUE(tree_edit::isInTree(now, w.root()));
+    } else {
+      EXPECT_EQ(now, nullptr);
+    }
+  }
+}
+
+// A menu opened on the old tree closes with it, and neither a menu nor a caller reaches a node of a
+// tree no longer shown; where no item is shown (an empty spot of the rings, a selection outside the
+// folder viewed) no menu opens.
+TEST(StorageFrame, NothingActsOnANodeOfATreeGone) {
+  FixtureTree home, other, bin;
+  const platform::Path desktop = home.folder("Desktop");
+  home.fileOfSize("Desktop/x.bin", 10);
+  home.fileOfSize("Documents/z.bin", 8);
+  other.fileOfSize("w.bin", 6);
+  auto trash = std::make_shared<FolderTrash>(bin.root());
+  StorageWindow w(home, true, trash);
+  ASSERT_TRUE(w.waitForTree());
+  const auto menus = [&] { return w.section()->findChildren<QMenu*>(); };
+  const auto rightClick = [&](QWidget* widget, QPoint at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+  };
+  auto* rings = qobject_cast<ColorRingsCanvasView*>(w.section()->visualizer());
+  ASSERT_NE(rings, nullptr);
+  const QPoint emptySpot(4, 4);  // a corner of the card, far outside the rings
+
+  // A selection outside the folder viewed is not shown: no menu on an empty spot.
+  w.view.selectedItem()->setSelected(childNamed(w.root(), "Documents"));
+  w.view.setCurrentViewingItem(childNamed(w.root(), "Desktop"));
+  rings = qobject_cast<ColorRingsCanvasView*>(w.section()->visualizer());
+  rightClick(rings->cardArea(), emptySpot);
+  EXPECT_TRUE(menus().isEmpty());
+  w.view.setCurrentViewingItem(w.root());
+
+  // A menu open when the rescan publishes its tree closes.
+  const FileItemPtr oldDesktop = childNamed(w.root(), "Desktop");
+  w.view.selectedItem()->setSelected(oldDesktop);
+  rings = qobject_cast<ColorRingsCanvasView*>(w.section()->visualizer());
+  rightClick(rings->cardArea(), emptySpot);  // acts on the selection, which is shown
+  ASSERT_EQ(menus().size(), 1);
+  QPointer<QMenu> open = menus().first();
+  EXPECT_TRUE(open->isVisible());
+  const FileItemPtr oldRoot = w.root();
+  w.view.rescan();
+  ASSERT_TRUE(waitUntil([&] { return w.root() != oldRoot && !w.view.diskScanner()->isScanning(); }));
+  EXPECT_TRUE(!open || !open->isVisible());
+
+  // The old node is refused: the folder stays on disk and in the tree.
+  w.view.trashFileItem(oldDesktop);
+  EXPECT_TRUE(trash->calls.empty());
+  EXPECT_TRUE(std::filesystem::exists(desktop));
+  EXPECT_NE(childNamed(w.root(), "Desktop"), nullptr);
+  w.view.setCurrentViewingItem(oldDesktop);  // nor is it viewed
+  EXPECT_EQ(w.view.currentViewingItem(), w.root());
+
+  // After a switch to another folder the selection is gone and an empty spot offers nothing.
+  w.view.requestScan(other.root());
+  ASSERT_TRUE(
+      waitUntil([&] { return w.root() && w.root()->url() == other.root() && !w.view.diskScanner()->isScanning(); }));
+  EXPECT_EQ(w.view.selectedItem()->selected(), nullptr);
+  rings = qobject_cast<ColorRingsCanvasView*>(w.section()->visualizer());
+  ASSERT_NE(rings, nullptr);
+  rightClick(rings->cardArea(), emptySpot);
+  EXPECT_TRUE(std::all_of(menus().begin(), menus().end(), [](QMenu* menu) { return !menu->isVisible(); }));
+  EXPECT_TRUE(trash->calls.empty());
+}
+
+// After a trash the contents list reads largest first again, as does every ancestor's list.
+TEST_F(TrashAction, EveryAncestorsChildrenAreLargestFirstAfterATrash) {
+  // A holds B (350: c.bin 300, c2.bin 50) above d.bin (200); c.bin leaving puts B below d.bin.
+  w->view.setCurrentViewingItem(A);
+  ASSERT_EQ(A->children()->front(), B);
+  w->view.trashFileItem(childNamed(B, "c.bin"));
+  for (FileItemPtr folder = B; folder; folder = folder->parent())
+    EXPECT_TRUE(std::is_sorted(folder->children()->begin(), folder->children()->end(),
+                               [](const FileItemPtr& l, const FileItemPtr& r) { return l->size() > r->size(); }))
+        << folder->name();
+  EXPECT_EQ(*A->children(), (FileItemList{childNamed(A, "d.bin"), B}));
+  auto* details = qobject_cast<TreemapDetailsView*>(w->section()->details());
+  ASSERT_NE(details, nullptr);
+  ItemRowModel* rows = details->contentsList()->rowModel();
+  ASSERT_EQ(rows->rowCount(), 2);
+  EXPECT_EQ(rows->itemAt(0)->name(), "d.bin");
+  EXPECT_EQ(rows->itemAt(1), B);
 }
 
 TEST(StorageFrame, AtTheSmallestWindowTheFilterHeaderTextsShowWhole) {

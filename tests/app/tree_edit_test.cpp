@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // root (100, 10 files) > a (60, 6) > b (40, 4) > c (25, 1); root > d (40, 4)
@@ -89,4 +91,67 @@ TEST(TreeEdit, ViewedFolderAfterTrash) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(tree_edit::viewedFolderAfterTrash(c.viewed, c.trashed, t.root), c.expected) << c.what;
+}
+
+// root > a (60: b (40: c 25, c2 15), b2 20), d 40, e 30: every list largest first.
+TEST(TreeEdit, EveryAncestorsChildrenStayLargestFirst) {
+  using Names = std::vector<std::string>;
+  const auto names = [](const FileItemPtr& folder) {
+    Names out;
+    for (const FileItemPtr& child : *folder->children()) out.push_back(child->name());
+    return out;
+  };
+  const struct {
+    const char* trashed;
+    Names root, a, b;
+  } cases[] = {
+      {"c", {"d", "a", "e"}, {"b2", "b"}, {"c2"}},  // b and a both fall below a sibling
+      {"c2", {"a", "d", "e"}, {"b", "b2"}, {"c"}},  // nothing falls below a sibling
+      {"b2", {"a", "d", "e"}, {"b"}, {"c", "c2"}},  // a ties d: it stays first
+      {"b", {"d", "e", "a"}, {"b2"}, {"c", "c2"}},  // a falls to the end
+      {"d", {"a", "e"}, {"b", "b2"}, {"c", "c2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.trashed);
+    Tree t;
+    auto c2 = Tree::add(t.b, "c2", 15, 1, false);
+    auto b2 = Tree::add(t.a, "b2", 20, 1, false);
+    auto e = Tree::add(t.root, "e", 30, 1, false);
+    t.root->setSize(130);
+    const std::map<std::string, FileItemPtr> nodes = {{"b", t.b}, {"c", t.c}, {"c2", c2}, {"b2", b2}, {"d", t.d}};
+    ASSERT_EQ(names(t.root), (Names{"a", "d", "e"}));
+    ASSERT_TRUE(tree_edit::detachFromTree(nodes.at(c.trashed)));
+    EXPECT_EQ(names(t.root), c.root);
+    EXPECT_EQ(names(t.a), c.a);
+    EXPECT_EQ(names(t.b), c.b);
+  }
+}
+
+TEST(TreeEdit, NodeAtPathAndMembershipOfATree) {
+  Tree t;
+  Tree other;
+  const struct {
+    const char* what;
+    platform::Path path;
+    FileItemPtr expected;
+  } cases[] = {
+      {"the root", "/r", t.root},
+      {"a node three levels down", "/r/a/b/c", t.c},
+      {"a trailing separator", "/r/a/", t.a},
+      {"a name that is not there", "/r/a/x", nullptr},
+      {"below a file", "/r/a/b/c/x", nullptr},
+      {"outside the root", "/q/a", nullptr},
+      {"above the root", "/", nullptr},
+      {"a prefix of a name", "/ra", nullptr},
+      {"nothing", "", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tree_edit::nodeAtPath(t.root, c.path), c.expected) << c.what;
+  EXPECT_EQ(tree_edit::nodeAtPath(nullptr, "/r"), nullptr);
+
+  EXPECT_TRUE(tree_edit::isInTree(t.c, t.root));
+  EXPECT_TRUE(tree_edit::isInTree(t.root, t.root));
+  EXPECT_FALSE(tree_edit::isInTree(other.c, t.root));  // the same path in another tree
+  EXPECT_FALSE(tree_edit::isInTree(t.root, t.a));
+  EXPECT_FALSE(tree_edit::isInTree(nullptr, t.root));
+  EXPECT_FALSE(tree_edit::isInTree(t.c, nullptr));
 }

@@ -2,8 +2,14 @@
 
 #include "app_test_support.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(Workspace, OpenLinkHandsOnlyValidLinksOver) {
   struct Case {
@@ -34,8 +40,55 @@ TEST(Workspace, FileUrlKeepsTheBytesOfTheName) {
 TEST(Workspace, TheProcessWideWorkspaceCanBeReplaced) {
   auto recording = std::make_shared<app_testing::RecordingWorkspace>();
   platform::setWorkspace(recording);
-  platform::workspace().copyToClipboard("path");
+  platform::workspace().copyPathToClipboard("/path");
   platform::setWorkspace(nullptr);
-  EXPECT_EQ(recording->copied, std::vector<QString>{"path"});
+  EXPECT_EQ(recording->copied, std::vector<QString>{"/path"});
   EXPECT_NE(dynamic_cast<platform::SystemWorkspace*>(&platform::workspace()), nullptr);
+}
+
+// Copy Path: the path as it is when it is UTF-8, else a $'...' word that the shell reads back as the
+// very bytes; beside it the file URL with the bytes percent-encoded.
+TEST(Workspace, CopiedPathsNameTheFile) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    QString text;
+  } cases[] = {
+      {"plain", "/home/u/notes.txt", "/home/u/notes.txt"},
+      {"spaces and UTF-8", "/home/u/My Files/caf\xc3\xa9 \xe2\x82\xac.txt",
+       QString::fromUtf8("/home/u/My Files/café €.txt")},
+      {"a Latin-1 byte", "/tmp/caf\xe9.txt", "$'/tmp/caf\\xe9.txt'"},
+      {"a cut sequence, quotes and a backslash", "/tmp/\xe2\x82 it's\\x\xff", "$'/tmp/\\xe2\\x82 it\\'s\\\\x\\xff'"},
+      {"an overlong form, a surrogate, UTF-8 kept", "/tmp/\xc0\xaf\xed\xa0\x80\xc3\xa9\n",
+       QString::fromUtf8("$'/tmp/\\xc0\\xaf\\xed\\xa0\\x80é\\x0a'")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::Path path(c.bytes);
+    EXPECT_EQ(platform::shellPathText(path), c.text);
+    if (c.text.startsWith("$'")) {  // the shell reads the word back as the path's bytes
+      QProcess shell;
+      shell.start("/bin/bash", {"-c", "printf %s " + c.text});
+      ASSERT_TRUE(shell.waitForFinished(10000));
+      EXPECT_EQ(shell.readAllStandardOutput().toStdString(), c.bytes);
+    }
+    const std::unique_ptr<QMimeData> data(platform::pathMimeData(path));
+    EXPECT_EQ(data->text(), c.text);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first(), platform::fileUrl(path));
+    const QByteArray uriList = data->data("text/uri-list");
+    EXPECT_EQ(QByteArray::fromPercentEncoding(uriList.trimmed()).toStdString(), "file://" + c.bytes);
+  }
+}
+
+TEST(Workspace, TheSystemWorkspacePutsTheUrlAndTheTextOnTheClipboard) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  ASSERT_NE(clipboard, nullptr);
+  const platform::Path path("/tmp/caf\xe9.txt");
+  platform::SystemWorkspace().copyPathToClipboard(path);
+  const QMimeData* data = clipboard->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), "$'/tmp/caf\\xe9.txt'");
+  EXPECT_EQ(data->urls(), QList<QUrl>{platform::fileUrl(path)});
+  clipboard->clear();
 }

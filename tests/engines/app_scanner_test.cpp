@@ -19,7 +19,7 @@ namespace {
 // A system Trash that always refuses, so the uninstaller falls back to home/.Trash.
 class RefusingTrash : public platform::Trash {
  public:
-  bool trashItem(const Path&) override { return false; }
+  bool trashItem(const platform::ListedItem&) override { return false; }
 };
 
 // Records the scripts and runs none of them.
@@ -35,11 +35,11 @@ class InertScriptRunner : public platform::ScriptRunner {
 // Refuses to move the items in `stuck`, by file-manager move and by rename.
 class StubbornFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const Path& from, const Path& to) const override {
-    return !stuck.count(from) && PosixFileManager::moveItem(from, to);
+  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
+    return !stuck.count(from.path) && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const Path& from, const Path& to) const override {
-    return !stuck.count(from) && PosixFileManager::posixRename(from, to);
+  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
+    return !stuck.count(from.path) && PosixFileManager::posixRename(from, to);
   }
   std::set<Path> stuck;
 };

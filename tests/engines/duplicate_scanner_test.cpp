@@ -51,11 +51,11 @@ void setModificationTime(const Path& path, time_t seconds) {
 // Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const Path& from, const Path& to) const override {
-    return !isStuck(from) && PosixFileManager::moveItem(from, to);
+  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const Path& from, const Path& to) const override {
-    return !isStuck(from) && PosixFileManager::posixRename(from, to);
+  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
   }
 
  private:
@@ -362,6 +362,44 @@ TEST_F(DuplicateScannerTest, TrashingMovesSelectedCopiesAndReportsTheCounts) {
   EXPECT_EQ(scanner_->duplicateGroups().size(), 2u);
   EXPECT_EQ(scanner_->statusMessage(),
             "Successfully moved 0 duplicate files (" + platform::formatFileBytes(0) + ") to Trash.");
+}
+
+TEST_F(DuplicateScannerTest, ASetWhoseKeptCopyIsGoneOrChangedKeepsItsSelectedCopies) {
+  struct Set {
+    const char* name;
+    int64_t size;
+  } sets[] = {{"vanished", kMiB}, {"changed", kMiB + 1}, {"linked", kMiB + 2}, {"whole", kMiB + 3}};
+  for (const Set& set : sets) {
+    const QByteArray bytes = randomBytes(set.size, static_cast<uint32_t>(set.size));
+    int64_t time = 1'000'000'000;
+    for (const char* copy : {"-a", "-b", "-c"}) {
+      setModificationTime(tree_.file(std::string("root/") + set.name + copy, bytes), time);
+      time += 100'000;
+    }
+  }
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 4u);
+
+  // After the scan: the kept (oldest) copy of three sets removed, rewritten with a new date, or
+  // replaced by a link to a selected copy; in the fourth a selected copy vanishes.
+  std::filesystem::remove(tree_.path("root/vanished-a"));
+  setModificationTime(tree_.path("root/changed-a"), 1'500'000'000);
+  std::filesystem::remove(tree_.path("root/linked-a"));
+  tree_.symlink(tree_.path("root/linked-b").native(), "root/linked-a");
+  std::filesystem::remove(tree_.path("root/whole-c"));
+
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner_->trashSelected([&](int moved, int64_t bytes, int failed) { counts.emplace(moved, bytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+
+  // Only whole-b moved; the vanished whole-c counts neither as moved nor as failed.
+  EXPECT_EQ(*counts, std::make_tuple(1, kMiB + 3, 6));
+  for (const char* kept : {"vanished-b", "vanished-c", "changed-b", "changed-c", "linked-b", "linked-c", "whole-a"}) {
+    EXPECT_TRUE(std::filesystem::exists(tree_.path(std::string("root/") + kept))) << kept;
+  }
+  EXPECT_FALSE(std::filesystem::exists(tree_.path("root/whole-b")));
+  EXPECT_EQ(scanner_->statusMessage(), "Moved 1 duplicate files (" + platform::formatFileBytes(kMiB + 3) +
+                                           ") to Trash. 6 file(s) could not be removed.");
 }
 
 // The pending flag spans a trash from its request to the publication of what is left, so a page

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -42,8 +43,8 @@ class FixtureFileManager : public platform::PosixFileManager {
   bool isWritable(const Path& path) const override {
     return !notWritable.contains(path) && PosixFileManager::isWritable(path);
   }
-  bool removeItem(const Path& path) const override {
-    return !refuseRemoval.contains(path) && PosixFileManager::removeItem(path);
+  bool removeItem(const platform::ListedItem& item) const override {
+    return !refuseRemoval.contains(item.path) && PosixFileManager::removeItem(item);
   }
 
  private:
@@ -267,6 +268,34 @@ TEST(JunkScannerTrash, TheGroupReadsAndEmptiesTheTrashTheSystemFills) {
   EXPECT_TRUE(scanner.junkGroups().empty());
 }
 
+TEST(JunkScannerTrash, ADanglingLinkInTheTrashIsListedSizedAndEmptied) {
+  testing_support::ScopedHome home;
+  Environment env = Environment::withHome(home.home());
+  home.tree().file("docs/report.pdf", "r");
+  // A relative link dangles once it lies in the Trash's files folder.
+  const Path link = home.tree().symlink("report.pdf", "docs/current");
+  ASSERT_TRUE(env.trash->trashItem(link));
+  const Path trashed = home.home() / ".local/share/Trash/files/current";
+  ASSERT_FALSE(std::filesystem::exists(trashed));
+  ASSERT_TRUE(std::filesystem::is_symlink(trashed));
+
+  JunkScanner scanner(env);
+  scanner.scan();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.junkGroups().size(), 1u);
+  const JunkGroup& group = scanner.junkGroups()[0];
+  ASSERT_EQ(group.items.size(), 1u);
+  EXPECT_EQ(group.items[0].size, static_cast<int64_t>(std::strlen("report.pdf")));
+  EXPECT_NE(group.formattedTotalSize(), "Zero KB");
+
+  EXPECT_EQ(scanner.clean(group), group.items[0].size);
+  EXPECT_FALSE(std::filesystem::is_symlink(trashed));
+  EXPECT_FALSE(std::filesystem::exists(home.home() / ".local/share/Trash/info/current.trashinfo"));
+  EXPECT_TRUE(std::filesystem::exists(home.home() / "docs/report.pdf"));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  EXPECT_TRUE(scanner.junkGroups().empty());
+}
+
 TEST_F(JunkScannerTest, NestedNodeModulesAreListedOnceForTheOuterFolder) {
   sparse("Projects/app/node_modules/dep/node_modules/inner/x.js", 11 * kMiB);
   sparse("Projects/app/node_modules/dep/index.js", kMiB);
@@ -442,6 +471,21 @@ TEST_F(JunkScannerTest, CleanCountsEachRemovedPathOnceAndNothingForVanishedItems
   EXPECT_EQ(scanner.cleanAllSelected(), 12 * kMiB + 2 * kMiB);
   EXPECT_FALSE(std::filesystem::exists(pods));
   EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
+TEST_F(JunkScannerTest, CleanCountsAPathRemovedBeforeTheFolderThatHoldsItOnce) {
+  const Path inner = sparse("Library/Logs/app/inner.log", 2 * kMiB);
+  sparse("Library/Logs/app/other.log", 3 * kMiB);
+  JunkScanner scanner(env);
+  scanAndWait(scanner);
+  JunkGroup logs = *groupOf(scanner, JunkType::logs);
+  ASSERT_EQ(logs.items.size(), 1u);
+  EXPECT_EQ(logs.items[0].size, 5 * kMiB);
+  // The file goes first, then its folder, whose recorded size already holds the file's.
+  logs.items.insert(logs.items.begin(), JunkItem("inner.log", inner, 2 * kMiB, "d"));
+  EXPECT_EQ(scanner.clean(logs), 5 * kMiB);
+  EXPECT_FALSE(std::filesystem::exists(home.path("Library/Logs/app")));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
 }
 
 TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {

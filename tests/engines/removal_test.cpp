@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <grp.h>
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,9 +34,9 @@ struct Home : testing_support::ScopedHome {
 class CountingTrash : public platform::Trash {
  public:
   explicit CountingTrash(bool works) : works_(works) {}
-  bool trashItem(const Path& path) override {
+  bool trashItem(const platform::ListedItem& item) override {
     ++calls;
-    return works_ && real_.trashItem(path);
+    return works_ && real_.trashItem(item);
   }
   int calls = 0;
 
@@ -67,15 +71,15 @@ class SubstituteFileManager : public platform::PosixFileManager {
   bool refusesRename = false;
   bool removeReportsSuccessOnly = false;
 
-  bool removeItem(const Path& p) const override {
+  bool removeItem(const platform::ListedItem& item) const override {
     if (removeReportsSuccessOnly) return true;
-    return !refusesRemove && PosixFileManager::removeItem(p);
+    return !refusesRemove && PosixFileManager::removeItem(item);
   }
-  bool moveItem(const Path& from, const Path& to) const override {
+  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
     if (movesNothingButReportsSuccess) return true;
     return !refusesMove && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const Path& from, const Path& to) const override {
+  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
     return !refusesRename && PosixFileManager::posixRename(from, to);
   }
 };
@@ -154,7 +158,9 @@ TEST(CalculateSize, NonUtf8NameMissingItemAndLinks) {
   const Path bad = h.tree().fileOfSize("x\xfe\xff", 1234);
   EXPECT_EQ(calculateSize(bad, fm), 1234);
   EXPECT_EQ(calculateSize(h.tree().path("missing"), fm), 0);
-  EXPECT_EQ(calculateSize(h.tree().symlink("/nonexistent/target", "dangling"), fm), 0);
+  // A dangling link is an item of its own: its size is that of the link.
+  EXPECT_EQ(calculateSize(h.tree().symlink("/nonexistent/target", "dangling"), fm),
+            static_cast<int64_t>(std::strlen("/nonexistent/target")));
   h.tree().fileOfSize("big/file", 100000);
   const Path linkToFolder = h.tree().symlink(h.tree().path("big").native(), "linkToFolder");
   EXPECT_LT(calculateSize(linkToFolder, fm), 1000);  // the link itself, not what it points at
@@ -184,19 +190,21 @@ TEST(CalculateSize, TreesDeeperThanPathMaxAreMeasuredToTheirEnd) {
   testing_support::removeDeepTree(chain);
 }
 
-TEST(Removal, MissingPathAndDanglingLinkCountAsGoneUntouched) {
-  Home h;
-  const Path dangling = h.tree().symlink("/nonexistent/target", "dangling");
+TEST(Removal, MissingPathCountsAsGoneUntouchedADanglingLinkIsRemoved) {
   for (const auto& [name, routine] : allRoutines()) {
-    if (name == std::string("junk privileged")) continue;  // the bare last resort tests nothing first
+    Home h;
     Rig s(h.home(), true);
     EXPECT_TRUE(routine(h.tree().path("missing"), s.env)) << name;
-    EXPECT_TRUE(routine(dangling, s.env)) << name;
     EXPECT_EQ(s.trash->calls, 0) << name;
     EXPECT_TRUE(s.runner->scripts.empty()) << name;
-    EXPECT_TRUE(s.env.files().attributesOfItem(dangling)) << name;
+    EXPECT_FALSE(platform::PosixFileManager().fileExists(h.homeTrash())) << name;
+
+    // Every relative link dangles once it lies in the Trash: it is there all the same.
+    const Path dangling = h.tree().symlink("../nowhere", "dir/dangling");
+    EXPECT_TRUE(routine(dangling, s.env)) << name;
+    EXPECT_FALSE(s.env.files().attributesOfItem(dangling)) << name;
+    EXPECT_TRUE(std::filesystem::exists(h.tree().path("dir"))) << name;
   }
-  EXPECT_FALSE(platform::PosixFileManager().fileExists(h.homeTrash()));
 }
 
 TEST(Removal, NonUtf8NameGoesThroughEveryScheme) {
@@ -313,7 +321,7 @@ TEST(MoveToTrash, MoveThatReportsSuccessWhileItemStaysLeadsToRename) {
 TEST(MoveToTrash, LastResortMovesTheLiteralPath) {
   struct Case {
     const char* name;
-    bool (*routine)(const Path&, const Environment&);
+    bool (*routine)(const platform::ListedItem&, const Environment&);
     bool privileged;
   } cases[] = {{"uninstaller", removal::uninstallerMoveToTrash, true},
                {"duplicates", removal::duplicateMoveToTrash, false}};
@@ -458,4 +466,166 @@ TEST(JunkRemoval, ANameTooLongForTheTrashBookkeepingGoesToTheTrashNotForGood) {
   ASSERT_TRUE(trashed);
   ASSERT_EQ(trashed->size(), 1u);
   EXPECT_EQ(platform::PosixFileManager().attributesOfItem(trashed->front().path)->size, 3);
+}
+
+namespace {
+
+// Another removal of the same item wins the race: it takes the item away just before this file
+// manager's own removal runs.
+class OvertakenFileManager : public platform::PosixFileManager {
+ public:
+  bool removeItem(const platform::ListedItem& item) const override {
+    std::error_code ec;
+    std::filesystem::remove_all(item.path, ec);
+    return PosixFileManager::removeItem(item);
+  }
+};
+
+// A tmpfs of `size` mounted on a fixture folder for the test's lifetime, where permitted (root).
+class SmallTmpfs {
+ public:
+  SmallTmpfs(const Path& at, const char* size) : at_(at) {
+    const std::string options = std::string("size=") + size;
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  Path at_;
+  bool mounted_ = false;
+};
+
+// Every entry below a folder, for comparing trees.
+std::vector<std::string> entriesBelow(const Path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    names.push_back(it->path().lexically_relative(folder).native() + " " +
+                    std::to_string(it->is_regular_file() ? it->file_size() : 0));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(Removal, TwoRemovalsOfOneItemAtOnceAskForNoPrivileges) {
+  // The losing removal finds the item gone: that is success, never a privileged rm -rf.
+  {
+    Home h;
+    Rig s(h.home(), false, /*scriptExecutes=*/false);
+    s.env.fileManager = std::make_shared<OvertakenFileManager>();
+    for (bool isTrashGroup : {true, false}) {
+      const Path item = h.tree().file("Library/Caches/app/blob", "x").parent_path();
+      EXPECT_TRUE(removal::deleteItemSafely(item, isTrashGroup, s.env)) << isTrashGroup;
+      EXPECT_TRUE(s.runner->scripts.empty()) << isTrashGroup;
+    }
+  }
+  // Two threads removing one large folder.
+  for (int round = 0; round < 5; ++round) {
+    Home h;
+    Rig s(h.home(), false, /*scriptExecutes=*/false);
+    for (int i = 0; i < 400; ++i)
+      h.tree().file("Library/Caches/big/d" + std::to_string(i % 20) + "/f" + std::to_string(i));
+    const Path item = h.tree().path("Library/Caches/big");
+    bool results[2] = {false, false};
+    std::thread other([&] { results[1] = removal::deleteItemSafely(item, true, s.env); });
+    results[0] = removal::deleteItemSafely(item, true, s.env);
+    other.join();
+    EXPECT_TRUE(results[0] && results[1]) << round;
+    EXPECT_TRUE(s.runner->scripts.empty()) << round;
+    EXPECT_FALSE(s.files->attributesOfItem(item)) << round;
+  }
+}
+
+TEST(Removal, PrivilegedStepsNameTheItemByAPathWithoutLinks) {
+  Home h;
+  h.tree().file("real/folder/victim", "x");
+  const Path linked = h.tree().symlink(h.tree().path("real/folder").native(), "link") / "victim";
+  const Path real = std::filesystem::canonical(h.tree().path("real/folder")) / "victim";
+  Rig junk(h.home(), false, /*scriptExecutes=*/false);
+  junk.files->refusesRemove = true;
+  EXPECT_FALSE(removal::deleteItemSafely(linked, false, junk.env));
+  ASSERT_EQ(junk.runner->scripts.size(), 1u);
+  EXPECT_EQ(junk.runner->scripts[0].commandLine, "rm -rf " + platform::shellQuote(real.native()));
+
+  Rig move(h.home(), false, /*scriptExecutes=*/false);
+  move.files->refusesMove = true;
+  move.files->refusesRename = true;
+  EXPECT_FALSE(removal::duplicateMoveToTrash(linked, move.env));
+  ASSERT_EQ(move.runner->scripts.size(), 1u);
+  EXPECT_EQ(move.runner->scripts[0].commandLine, "mv -f " + platform::shellQuote(real.native()) + " " +
+                                                     platform::shellQuote((h.homeTrash() / "victim").native()));
+
+  // An item found gone by the plain steps is not handed to them.
+  Rig gone(h.home(), false, /*scriptExecutes=*/false);
+  gone.env.fileManager = std::make_shared<OvertakenFileManager>();
+  EXPECT_TRUE(removal::deleteItemSafely(linked, true, gone.env));
+  EXPECT_TRUE(gone.runner->scripts.empty());
+}
+
+TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole) {
+  Home h;
+  const Path small = h.tree().folder("small");
+  SmallTmpfs tmpfs(small, "1m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  // A file and a folder, each larger than the file system that would take them.
+  const Path file = h.tree().fileOfSize("src/big.bin", 3 * 1024 * 1024, 'f');
+  h.tree().fileOfSize("src/tree/a", 600 * 1024, 'a');
+  h.tree().fileOfSize("src/tree/sub/b", 600 * 1024, 'b');
+  const Path tree = h.tree().path("src/tree");
+  const std::vector<std::string> before = entriesBelow(h.tree().path("src"));
+
+  platform::PosixFileManager fm;
+  EXPECT_FALSE(fm.moveItem(file, small / "big.bin"));
+  EXPECT_FALSE(fm.moveItem(tree, small / "tree"));
+  EXPECT_TRUE(entriesBelow(small).empty());
+  EXPECT_EQ(entriesBelow(h.tree().path("src")), before);
+
+  // The schemes with their last resorts, the home (and so its .Trash) on the small file system.
+  struct Case {
+    const char* name;
+    bool (*routine)(const platform::ListedItem&, const Environment&);
+  } cases[] = {{"uninstaller", removal::uninstallerMoveToTrash}, {"duplicates", removal::duplicateMoveToTrash}};
+  for (const Case& c : cases) {
+    for (const Path& item : {file, tree}) {
+      Rig s(small, false);  // the scripts run, with the user's rights
+      EXPECT_FALSE(c.routine(item, s.env)) << c.name << " " << item;
+      EXPECT_EQ(entriesBelow(small / ".Trash"), std::vector<std::string>{}) << c.name << " " << item;
+      EXPECT_EQ(entriesBelow(h.tree().path("src")), before) << c.name << " " << item;
+    }
+  }
+}
+
+TEST(MoveToTrash, AcrossVolumesOnlyThePrivilegedLastResortCopiesAndItLeavesNoStagingBehind) {
+  Home h;
+  const Path roomy = h.tree().folder("roomy");
+  SmallTmpfs tmpfs(roomy, "16m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  h.tree().fileOfSize("src/tree/a", 600 * 1024, 'a');
+  h.tree().fileOfSize("src/tree/sub/b", 600 * 1024, 'b');
+  const Path tree = h.tree().path("src/tree");
+  const std::vector<std::string> before = entriesBelow(tree);
+
+  Rig duplicates(roomy, false);
+  duplicates.files->refusesMove = true;
+  duplicates.files->refusesRename = true;
+  EXPECT_FALSE(removal::duplicateMoveToTrash(tree, duplicates.env));
+  EXPECT_TRUE(duplicates.runner->scripts.empty());  // a copy by mv could be left half-done
+  EXPECT_EQ(entriesBelow(tree), before);
+
+  Rig uninstaller(roomy, false);
+  uninstaller.files->refusesMove = true;
+  uninstaller.files->refusesRename = true;
+  EXPECT_TRUE(removal::uninstallerMoveToTrash(tree, uninstaller.env));
+  EXPECT_EQ(uninstaller.runner->scripts.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(tree));
+  EXPECT_EQ(entriesBelow(roomy / ".Trash/tree"), before);
+  auto trashed = uninstaller.files->contentsOfDirectory(roomy / ".Trash", false);
+  ASSERT_TRUE(trashed);
+  EXPECT_EQ(trashed->size(), 1u);  // no staging copy left
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -54,9 +55,11 @@ TEST(SmartCareScores, TablesAtEveryBoundary) {
 
 TEST(SmartCareSummary, SumsSelectedJunkByTypeAndEveryOrphan) {
   // (size, selected)
-  auto group = [](JunkType type, std::vector<std::pair<int64_t, bool>> sizes) {
+  int serial = 0;
+  auto group = [&serial](JunkType type, std::vector<std::pair<int64_t, bool>> sizes) {
     std::vector<JunkItem> items;
-    for (auto [size, selected] : sizes) items.emplace_back("t", Path("/p"), size, "d", selected);
+    for (auto [size, selected] : sizes)
+      items.emplace_back("t", Path("/p" + std::to_string(++serial)), size, "d", selected);
     return JunkGroup(type, "title", "description", items);
   };
   const std::vector<JunkGroup> groups = {group(JunkType::xcode, {{1, true}, {2, true}, {50, false}}),
@@ -67,8 +70,21 @@ TEST(SmartCareSummary, SumsSelectedJunkByTypeAndEveryOrphan) {
                                          group(JunkType::orphaned, {{5000, true}})};
   const std::vector<AssociatedItem> orphans = {AssociatedItem(Path("/o1"), AssociatedFileType::caches, 30, false),
                                                AssociatedItem(Path("/o2"), AssociatedFileType::appSupport, 40)};
-  EXPECT_EQ(smart_care::summarize(groups, orphans), (SmartCleanSummary{3, 70, 10, 100, 7}));
+  EXPECT_EQ(smart_care::summarize(groups, orphans), (SmartCleanSummary{3, 70, 10, 100, 7, {}}));
   EXPECT_EQ(smart_care::summarize({}, {}), SmartCleanSummary());
+}
+
+TEST(SmartCareSummary, ACacheThatIsAlsoAnOrphanCountsOnceInTheTotalAndTheScore) {
+  const int64_t cache = 2'150'000'000;
+  const Path path("/home/u/Library/Caches/com.gone.app");
+  const std::vector<JunkGroup> groups = {
+      JunkGroup(JunkType::userCaches, "title", "description", {JunkItem("app", path, cache, "d")})};
+  const std::vector<AssociatedItem> orphans = {AssociatedItem(path, AssociatedFileType::caches, cache)};
+  const SmartCleanSummary summary = smart_care::summarize(groups, orphans);
+  EXPECT_EQ(summary.systemCacheBytes, cache);
+  EXPECT_EQ(summary.orphanedResidueBytes, cache);
+  EXPECT_EQ(summary.totalReclaimableBytes(), cache);
+  EXPECT_EQ(smart_care::clutterScore(summary.totalReclaimableBytes()), 44);
 }
 
 // Memory usage and free space as set by the test.
@@ -194,6 +210,41 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
   EXPECT_EQ(engine_->clutterScore(), 60);
   EXPECT_EQ(engine_->diskScore(), 14);
   EXPECT_EQ(engine_->healthScore(), 95);  // 60 + 14 + 12 = 86, raised to 95
+}
+
+TEST_F(SmartCleanEngineTest, ThePromisedTotalCountsSharedPathsOnceAndIsWhatTheCleanFrees) {
+  // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache folder
+  // is a user cache and an orphan.
+  tree_.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * kMiB);
+  tree_.fileOfSize("home/Library/Caches/GoneApp/blob", 11 * kMiB);
+  scanAndWait();
+
+  std::map<Path, int64_t> distinct;
+  int64_t listed = 0;
+  for (const JunkGroup& group : junk_->junkGroups()) {
+    if (group.type == JunkType::nodeModules) continue;
+    for (const JunkItem& item : group.items) {
+      distinct[item.path] = std::max(distinct[item.path], item.size);
+      listed += item.size;
+    }
+  }
+  for (const AssociatedItem& orphan : apps_->orphanedLeftovers()) {
+    distinct[orphan.url()] = std::max(distinct[orphan.url()], orphan.size());
+    listed += orphan.size();
+  }
+  ASSERT_TRUE(distinct.contains(tree_.path("home/Library/Caches/CocoaPods")));
+  ASSERT_TRUE(distinct.contains(tree_.path("home/Library/Caches/GoneApp")));
+  int64_t once = 0;
+  for (const auto& [path, size] : distinct) once += size;
+  ASSERT_GT(listed, once);
+
+  const SmartCleanSummary promised = engine_->summary();
+  EXPECT_EQ(promised.totalReclaimableBytes(), once);
+  EXPECT_EQ(engine_->statusMessage(), "Smart Scan completed: " + platform::formatFileBytes(once) + " can be reclaimed");
+  cleanAndWait();
+  EXPECT_FALSE(exists("Library/Caches/CocoaPods"));
+  EXPECT_FALSE(exists("Library/Caches/GoneApp"));
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), promised.totalReclaimableBytes());
 }
 
 TEST_F(SmartCleanEngineTest, CleanNeverRemovesNodeModulesAndCleansUnselectedOrphans) {

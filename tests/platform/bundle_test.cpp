@@ -1,3 +1,4 @@
+#include "bundle_fixtures.h"
 #include "platform/bundle.h"
 #include "platform/file_icon.h"
 #include "platform/running_applications.h"
@@ -12,14 +13,21 @@
 #include <QPixmap>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
+using testing_support::BinaryPlistWriter;
 using testing_support::FixtureTree;
 
 namespace {
@@ -115,6 +123,46 @@ TEST(PropertyList, XmlDetails) {
   EXPECT_EQ(map.value("Escaped"), QVariant(QString("a & <b>")));
 }
 
+// A list nested `depth` levels deep, arrays and dictionaries (under the key "k") taking turns, with
+// the string "x" innermost; in both forms and, when asked for, as read.
+struct NestedList {
+  QByteArray xml;
+  QByteArray binary;
+  QVariant value;
+};
+NestedList nested(int depth, bool withValue = false) {
+  NestedList list{"<plist>", {}, QString("x")};
+  BinaryPlistWriter writer;
+  const int key = writer.string("k");
+  int inner = writer.string("x");
+  for (int level = 0; level < depth; ++level) list.xml += level % 2 ? "<dict><key>k</key>" : "<array>";
+  list.xml += "<string>x</string>";
+  for (int level = depth - 1; level >= 0; --level) {
+    const bool dictionary = level % 2;
+    list.xml += dictionary ? "</dict>" : "</array>";
+    inner = dictionary ? writer.dictionary({{key, inner}}) : writer.array({inner});
+    if (withValue) {
+      list.value = dictionary ? QVariant(QVariantMap{{"k", list.value}}) : QVariant(QVariantList{list.value});
+    }
+  }
+  list.xml += "</plist>";
+  list.binary = writer.finish(inner);
+  return list;
+}
+
+QByteArray twoArraysHoldingEachOther() {
+  BinaryPlistWriter writer;
+  const int first = writer.array({1});
+  writer.array({first});
+  return writer.finish(first);
+}
+
+QByteArray arrayAsDictionaryKey() {
+  BinaryPlistWriter writer;
+  const int key = writer.array({});
+  return writer.finish(writer.dictionary({{key, writer.string("v")}}));
+}
+
 TEST(PropertyList, DamagedInputYieldsNothing) {
   // An array whose only element is the array itself.
   const QByteArray cycle(
@@ -137,11 +185,248 @@ TEST(PropertyList, DamagedInputYieldsNothing) {
       {"bad integer", "<plist><dict><key>a</key><integer>12x</integer></dict></plist>"},
       {"unknown element", "<plist><foo/></plist>"},
       {"unterminated", "<plist><dict><key>a</key><string>b</string>"},
+      {"two arrays holding each other", twoArraysHoldingEachOther()},
+      {"a dictionary key that is an array", arrayAsDictionaryKey()},
+      {"binary nesting 100,000 levels deep", nested(100000).binary},
+      {"XML nesting 100,000 levels deep", nested(100000).xml},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(parsePropertyList(c.bytes).has_value());
   }
+}
+
+// Whether two values are equal with the same types throughout (QVariant's own comparison converts
+// between numeric types). Shared data met again is not compared again, so values that share their
+// parts deeply compare in linear time.
+class SameValue {
+ public:
+  bool operator()(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId() || a.isValid() != b.isValid()) return false;
+    switch (a.typeId()) {
+      case QMetaType::QVariantList: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size()) return false;
+        if (x.isEmpty() || !seen_.insert({x.constData(), y.constData()}).second) return true;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+          if (!(*this)(x[i], y[i])) return false;
+        }
+        return true;
+      }
+      case QMetaType::QVariantMap: {
+        const QVariantMap x = a.toMap(), y = b.toMap();
+        if (x.size() != y.size()) return false;
+        if (x.isEmpty() || !seen_.insert({&*x.cbegin(), &*y.cbegin()}).second) return true;
+        for (auto i = x.cbegin(), j = y.cbegin(); i != x.cend(); ++i, ++j) {
+          if (i.key() != j.key() || !(*this)(*i, *j)) return false;
+        }
+        return true;
+      }
+      case QMetaType::QByteArray: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        if (x.size() != y.size()) return false;
+        return x.isEmpty() || !seen_.insert({x.constData(), y.constData()}).second || x == y;
+      }
+      case QMetaType::QString: {
+        const QString x = a.toString(), y = b.toString();
+        if (x.size() != y.size()) return false;
+        return x.isEmpty() || !seen_.insert({x.constData(), y.constData()}).second || x == y;
+      }
+      default:
+        return a == b;
+    }
+  }
+
+ private:
+  std::set<std::pair<const void*, const void*>> seen_;
+};
+
+// Parses in a forked child whose address space may grow by `headroom` bytes at most: whether the
+// child read the bytes as a property list within that.
+bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit bound{limit, limit};
+    if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(2);
+    ::alarm(30);  // a sanitizer out of memory may hang rather than exit
+    try {
+      ::_exit(parsePropertyList(bytes) ? 0 : 1);
+    } catch (...) {
+      ::_exit(3);  // out of memory
+    }
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The binary list of one dictionary holding each of the objects under its key.
+QByteArray binaryDictionary(const std::vector<std::pair<const char*, QByteArray>>& encoded) {
+  BinaryPlistWriter writer;
+  std::vector<std::pair<int, int>> entries;
+  for (const auto& [key, object] : encoded) {
+    const int keyIndex = writer.string(key);
+    entries.emplace_back(keyIndex, writer.raw(object));
+  }
+  return writer.finish(writer.dictionary(entries));
+}
+
+// Each list reads as plistlib reads it, within 64 MiB, except that an integer beyond both 64-bit
+// types reads as a null value.
+TEST(PropertyList, ReadsWhatTheFormatAllowsInBoundedMemory) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QVariant expected;
+  };
+  std::vector<Case> cases;
+
+  QByteArray blob(1 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < blob.size(); ++i) blob[i] = char(i * 7 + i / 4096);
+  QByteArray text(1 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) text[i] = char('a' + i % 26);
+  for (const bool isText : {false, true}) {
+    BinaryPlistWriter writer;
+    const int shared = isText ? writer.string(text) : writer.data(blob);
+    const QVariant value = isText ? QVariant(QString::fromLatin1(text)) : QVariant(blob);
+    cases.push_back({isText ? "a 1 MiB string referenced 10,000 times" : "a 1 MiB blob referenced 10,000 times",
+                     writer.finish(writer.array(std::vector<int>(10000, shared))), QVariantList(10000, value)});
+  }
+  {
+    BinaryPlistWriter writer;
+    int inner = writer.string("leaf");
+    QVariant expected = QString("leaf");
+    for (int level = 0; level < 50; ++level) {
+      inner = writer.array(std::vector<int>(12, inner));
+      expected = QVariantList(12, expected);
+    }
+    cases.push_back({"50 arrays, each holding the next 12 times", writer.finish(inner), expected});
+  }
+  {
+    BinaryPlistWriter writer;
+    const int k = writer.string("k"), v = writer.string("v");
+    const int inner = writer.dictionary({{k, v}, {writer.string("l"), v}});
+    const QVariantMap map{{"k", QString("v")}, {"l", QString("v")}};
+    cases.push_back({"a dictionary and its keys and values shared",
+                     writer.finish(writer.dictionary(
+                         {{writer.string("A"), inner}, {writer.string("B"), writer.array({inner, inner, k})}})),
+                     QVariantMap{{"A", map}, {"B", QVariantList{map, map, QString("k")}}}});
+  }
+
+  const QVariantMap integers{
+      {"CFBundleIdentifier", QString("com.example.Integers")},
+      {"Min", std::numeric_limits<qint64>::min()},
+      {"SignedMax", std::numeric_limits<qint64>::max()},
+      {"AboveSigned", quint64(1) << 63},
+      {"UnsignedMax", std::numeric_limits<quint64>::max()},
+      {"Over", QVariant()},   // 2^64
+      {"Under", QVariant()},  // -2^63 - 1
+      {"Small", qint64(255)},
+      {"MinusOne", qint64(-1)},
+  };
+  const auto big = [](uint64_t upper, uint64_t lower) {
+    return "\x14" + BinaryPlistWriter::bigEndian(upper, 8) + BinaryPlistWriter::bigEndian(lower, 8);
+  };
+  cases.push_back({"integer edges, binary",
+                   binaryDictionary({
+                       {"CFBundleIdentifier", "\x5f\x10\x14" + QByteArray("com.example.Integers")},
+                       {"Min", "\x13" + BinaryPlistWriter::bigEndian(uint64_t(1) << 63, 8)},
+                       {"SignedMax", "\x13" + BinaryPlistWriter::bigEndian((uint64_t(1) << 63) - 1, 8)},
+                       {"AboveSigned", big(0, uint64_t(1) << 63)},
+                       {"UnsignedMax", big(0, ~uint64_t(0))},
+                       {"Over", big(1, 0)},
+                       {"Under", big(~uint64_t(0), (uint64_t(1) << 63) - 1)},
+                       {"Small", "\x10\xff"},
+                       {"MinusOne", "\x13" + BinaryPlistWriter::bigEndian(~uint64_t(0), 8)},
+                   }),
+                   integers});
+  cases.push_back({"integer edges, XML",
+                   "<plist><dict><key>CFBundleIdentifier</key><string>com.example.Integers</string>"
+                   "<key>Min</key><integer>-9223372036854775808</integer>"
+                   "<key>SignedMax</key><integer>9223372036854775807</integer>"
+                   "<key>AboveSigned</key><integer>9223372036854775808</integer>"
+                   "<key>UnsignedMax</key><integer>0xFFFFFFFFFFFFFFFF</integer>"
+                   "<key>Over</key><integer>18446744073709551616</integer>"
+                   "<key>Under</key><integer>-9223372036854775809</integer>"
+                   "<key>Small</key><integer> 255 </integer>"
+                   "<key>MinusOne</key><integer>-1</integer></dict></plist>",
+                   integers});
+
+  const NestedList deep = nested(1000, /*withValue=*/true);
+  cases.push_back({"binary nesting 1,000 levels deep", deep.binary, deep.value});
+  cases.push_back({"XML nesting 1,000 levels deep", deep.xml, deep.value});
+  {
+    BinaryPlistWriter writer;
+    const int key = writer.string("CFBundleIdentifier"), list = writer.string("List");
+    const int entries = writer.array({writer.raw("\x10\x01"), writer.string("a")});
+    cases.push_back({"the offset table before the objects",
+                     writer.finish(writer.dictionary({{key, writer.string("com.example.First")}, {list, entries}}),
+                                   /*tableFirst=*/true),
+                     QVariantMap{{"CFBundleIdentifier", QString("com.example.First")},
+                                 {"List", QVariantList{qint64(1), QString("a")}}}});
+  }
+  {
+    BinaryPlistWriter writer;
+    cases.push_back(
+        {"fill and null markers",
+         writer.finish(writer.array({writer.raw("\x0f"), writer.raw(QByteArray(1, '\0')), writer.string("x")})),
+         QVariantList{QByteArray(), QVariant(), QString("x")}});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!parsesWithin(c.bytes, rlim_t(64) << 20)) {
+      ADD_FAILURE() << "not read, or not within 64 MiB";
+      continue;
+    }
+    const auto parsed = parsePropertyList(c.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_TRUE(SameValue()(*parsed, c.expected));
+  }
+}
+
+// Every byte of some valid lists replaced, and every prefix of them: each copy is read or refused
+// without touching memory outside its bytes (the sanitized build reports a stray read).
+TEST(PropertyList, DamagedCopiesOfValidListsAreReadSafely) {
+  BinaryPlistWriter shared;
+  int inner = shared.dictionary({{shared.string("k"), shared.raw("\x14" + QByteArray(15, '\0') + '\x01')}});
+  for (int level = 0; level < 4; ++level) inner = shared.array({inner, inner, shared.string("s")});
+  BinaryPlistWriter tableFirst;
+  const int entries = tableFirst.array(
+      {tableFirst.raw("\x0f"), tableFirst.data("blob"), tableFirst.raw("\x23" + QByteArray(8, '\x01'))});
+  const NestedList deep = nested(40);
+  const QByteArray lists[] = {
+      kBinaryPlist,
+      shared.finish(inner),
+      tableFirst.finish(tableFirst.dictionary({{tableFirst.string("e"), entries}}), /*tableFirst=*/true),
+      deep.binary,
+      deep.xml,
+  };
+  int read = 0;
+  auto parseExactly = [&read](const QByteArray& bytes) {
+    const std::vector<char> copy(bytes.begin(), bytes.end());  // no room past the end
+    if (parsePropertyList(QByteArray::fromRawData(copy.data(), qsizetype(copy.size())))) ++read;
+  };
+  for (const QByteArray& list : lists) {
+    ASSERT_TRUE(parsePropertyList(list).has_value());
+    for (qsizetype length = 0; length < list.size(); ++length) parseExactly(list.left(length));
+    if (!list.startsWith("bplist")) continue;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+      const auto original = static_cast<unsigned char>(list[i]);
+      for (const unsigned replacement : {0x00u, 0x0Fu, 0x7Fu, 0x80u, 0xFFu, original ^ 0x01u, original ^ 0x10u}) {
+        QByteArray damaged = list;
+        damaged[i] = char(replacement);
+        parseExactly(damaged);
+      }
+    }
+  }
+  EXPECT_GT(read, 0);  // some damage leaves a readable list
 }
 
 QByteArray infoPlist(const QString& body) {

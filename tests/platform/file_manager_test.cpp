@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -315,4 +316,96 @@ TEST(FileManager, PosixRenameAndAccessTests) {
   EXPECT_FALSE(fm.isDirectoryListable(t.path("x")));
   EXPECT_TRUE(fm.posixRename(t.path("x"), t.path("y")));
   EXPECT_FALSE(fm.posixRename(t.path("x"), t.path("z")));
+}
+
+TEST(FileManager, ItemsAreReachedAlongTheirTrailOrNotAtAll) {
+  FixtureTree t;
+  PosixFileManager fm;
+  t.file("home/Caches/app/blob", "b");
+  t.file("outside/app/blob", "o");
+  const Path home = t.path("home");
+  const Path item = t.path("home/Caches/app");
+  const std::optional<platform::ItemTrail> trail = fm.trailTo(home, item);
+  ASSERT_TRUE(trail);
+  EXPECT_EQ(trail->folders.size(), 2u);  // home, Caches
+  ASSERT_TRUE(trail->item);
+  const platform::ListedItem listed(item, *trail);
+  EXPECT_EQ(fm.itemState(listed), platform::ItemState::present);
+  EXPECT_EQ(fm.linkFreePath(listed), std::filesystem::canonical(item));
+
+  // Caches swapped for a link, for another folder, the item for another one, or gone.
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    platform::ItemState state;
+  } cases[] = {
+      {"folder swapped for a link",
+       [&] {
+         std::filesystem::rename(t.path("home/Caches"), t.path("home/Caches.moved"));
+         std::filesystem::create_directory_symlink(t.path("outside"), t.path("home/Caches"));
+       },
+       platform::ItemState::unreachable},
+      {"folder swapped for another",
+       [&] {
+         std::filesystem::rename(t.path("home/Caches"), t.path("home/Caches.moved"));
+         t.file("home/Caches/app/blob", "n");
+       },
+       platform::ItemState::unreachable},
+      {"item swapped for another",
+       [&] {
+         std::filesystem::rename(t.path("home/Caches/app"), t.path("home/app.moved"));
+         t.file("home/Caches/app/blob", "n");
+       },
+       platform::ItemState::unreachable},
+      {"folder gone", [&] { std::filesystem::rename(t.path("home/Caches"), t.path("home/Caches.moved")); },
+       platform::ItemState::absent},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(t.path("home"));
+    std::filesystem::remove_all(t.path("outside"));
+    t.file("home/Caches/app/blob", "b");
+    t.file("outside/app/blob", "o");
+    const platform::ListedItem scanned(item, fm.trailTo(home, item).value());
+    c.change();
+    EXPECT_EQ(fm.itemState(scanned), c.state) << c.name;
+    EXPECT_FALSE(fm.removeItem(scanned)) << c.name;
+    EXPECT_FALSE(fm.moveItem(scanned, t.path("moved"))) << c.name;
+    EXPECT_FALSE(fm.posixRename(scanned, t.path("renamed"))) << c.name;
+    EXPECT_FALSE(fm.linkFreePath(scanned)) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(t.path("outside/app/blob"))) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(t.path("moved"))) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(t.path("renamed"))) << c.name;
+  }
+}
+
+TEST(FileManager, AFixedFolderThatIsOrLiesBehindALinkIsNotListed) {
+  FixtureTree t;
+  PosixFileManager fm;
+  t.file("elsewhere/Caches/big", "x");
+  t.file("home/Library/Logs/old.log", "l");
+  std::filesystem::create_directory_symlink(t.path("elsewhere/Caches"), t.path("home/Library/Caches"));
+  std::filesystem::create_directory_symlink(t.path("elsewhere"), t.path("home/Linked"));
+  const Path home = t.path("home");
+  EXPECT_FALSE(fm.contentsOfFixedFolder(home, t.path("home/Library/Caches"), false, nullptr));
+  EXPECT_FALSE(fm.contentsOfFixedFolder(home, t.path("home/Linked/Caches"), false, nullptr));
+  EXPECT_FALSE(fm.trailTo(home, t.path("home/Linked/Caches/big")));
+
+  platform::ItemTrail trail;
+  const auto logs = fm.contentsOfFixedFolder(home, t.path("home/Library/Logs"), false, &trail);
+  ASSERT_TRUE(logs);
+  ASSERT_EQ(logs->size(), 1u);
+  EXPECT_EQ(logs->front().path, t.path("home/Library/Logs/old.log"));
+  ASSERT_TRUE(logs->front().identity);
+  EXPECT_EQ(trail.base, home);
+  EXPECT_EQ(trail.folders.size(), 3u);  // home, Library, Logs
+  trail.item = logs->front().identity;
+  EXPECT_EQ(fm.itemState(platform::ListedItem(logs->front().path, trail)), platform::ItemState::present);
+  // A dangling link is an item like any other, and removing a folder never follows a link inside it.
+  t.symlink("../nowhere", "home/Library/Logs/dangling");
+  t.symlink(t.path("elsewhere").native(), "home/Library/Logs/dir/inner");
+  EXPECT_EQ(fm.itemState(t.path("home/Library/Logs/dangling")), platform::ItemState::present);
+  EXPECT_TRUE(fm.removeItem(t.path("home/Library/Logs/dangling")));
+  EXPECT_TRUE(fm.removeItem(t.path("home/Library/Logs/dir")));
+  EXPECT_EQ(fm.itemState(t.path("home/Library/Logs/dangling")), platform::ItemState::absent);
+  EXPECT_TRUE(std::filesystem::exists(t.path("elsewhere/Caches/big")));
 }

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using platform::parseShellScript;
 using platform::ShellScript;
@@ -102,4 +108,44 @@ TEST(ScriptRunner, RefusesTextThatIsNotAStatementAndRunsNothing) {
   EXPECT_FALSE(fm.fileExists(marker));
   EXPECT_TRUE(runner.run(platform::makeShellScript("touch " + platform::shellQuote(marker.native()), false)));
   EXPECT_TRUE(fm.fileExists(marker));
+}
+
+namespace {
+
+std::vector<std::string> gLogged;
+
+void recordMessage(QtMsgType, const QMessageLogContext& context, const QString& message) {
+  if (context.category && std::string(context.category) == "quivane.scripts") gLogged.push_back(message.toStdString());
+}
+
+}  // namespace
+
+TEST(ScriptRunner, TheCommandsErrorOutputGoesToTheLogNotToTheApplications) {
+  testing_support::FixtureTree tree;
+  // The application's standard error, caught in a file for the run.
+  const platform::Path caught = tree.path("stderr");
+  const int saved = ::dup(STDERR_FILENO);
+  const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(file, 0);
+  ::dup2(file, STDERR_FILENO);
+  ::close(file);
+  QLoggingCategory::setFilterRules(QStringLiteral("quivane.scripts.info=true"));
+  gLogged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+
+  const std::string missing = tree.path("missing").native();
+  EXPECT_TRUE(platform::SystemScriptRunner().run(platform::makeShellScript(
+      "echo first line >&2; mv -f " + platform::shellQuote(missing) + " " + platform::shellQuote(missing + "2"),
+      false)));
+
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  EXPECT_EQ(readFile(caught), "");
+  ASSERT_GE(gLogged.size(), 3u);
+  EXPECT_EQ(gLogged[0], "/bin/sh: first line");
+  EXPECT_NE(gLogged[1].find("mv: cannot stat"), std::string::npos) << gLogged[1];
+  EXPECT_NE(gLogged.back().find("ended with status 1"), std::string::npos) << gLogged.back();
 }

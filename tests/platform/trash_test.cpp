@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/file_manager.h"
+#include "platform/script_runner.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -179,4 +183,108 @@ TEST(FreedesktopTrash, NamesTooLongForTheirInfoFileAreStoredUnderShortenedUnique
   }
   EXPECT_EQ(recorded, (std::set<std::string>{(h.home() / "one" / first).native(), (h.home() / "two" / second).native(),
                                              (h.home() / "three" / first).native()}));
+}
+
+namespace {
+
+// The names in a Trash's files folder.
+std::set<std::string> trashedNames(const Path& trash) {
+  std::set<std::string> names;
+  const auto entries = platform::PosixFileManager().contentsOfDirectory(trash / "files", false);
+  if (!entries) return names;
+  for (const auto& entry : *entries) names.insert(entry.name);
+  return names;
+}
+
+}  // namespace
+
+TEST(FreedesktopTrash, AClashKeepsTheNameReadableWithTheNumberBeforeARealExtension) {
+  struct Case {
+    std::string name;
+    bool folder;
+    std::string second;
+  } cases[] = {
+      {"report.pdf", false, "report.2.pdf"},
+      {"archive.tar.gz", false, "archive.tar.2.gz"},
+      {"Notes", true, "Notes.2"},
+      {".bashrc", false, ".bashrc.2"},
+      {"Tool.app", true, "Tool.2.app"},
+      {"com.example.app", true, "com.example.app.2"},
+      {"org.gnome.Maps", true, "org.gnome.Maps.2"},
+      {"com.example.app.plist", false, "com.example.app.2.plist"},
+      {"notes.", false, "notes..2"},
+      {"v1.2 draft", false, "v1.2 draft.2"},
+  };
+  for (const Case& c : cases) {
+    TrashHome h;
+    platform::FreedesktopTrash trash;
+    for (const char* folder : {"a/", "b/"}) {
+      const std::string relative = folder + c.name;
+      ASSERT_TRUE(trash.trashItem(c.folder ? h.tree().folder(relative) : h.tree().file(relative, "x"))) << c.name;
+    }
+    EXPECT_EQ(trashedNames(h.trash()), (std::set<std::string>{c.name, c.second})) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(h.trash() / "info" / (c.second + ".trashinfo"))) << c.name;
+  }
+}
+
+TEST(FreedesktopTrash, TenThousandEntriesOfOneNameTakeMoreQuickly) {
+  TrashHome h;
+  std::filesystem::create_directories(h.trash() / "files");
+  std::filesystem::create_directories(h.trash() / "info");
+  // As this Trash numbers them: notes.txt, notes.2.txt, ... notes.10000.txt.
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string name = n == 1 ? "notes.txt" : "notes." + std::to_string(n) + ".txt";
+    std::ofstream(h.trash() / "files" / name) << n;
+    std::ofstream(h.trash() / "info" / (name + ".trashinfo")) << "[Trash Info]\nPath=/x/notes.txt\n";
+  }
+  // A gap left by an entry taken out of the Trash is filled or passed over, never tried in turn.
+  std::filesystem::remove(h.trash() / "files/notes.5000.txt");
+  std::filesystem::remove(h.trash() / "info/notes.5000.txt.trashinfo");
+
+  platform::FreedesktopTrash trash;
+  constexpr int kMoves = 300;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kMoves; ++i) {
+    ASSERT_TRUE(trash.trashItem(h.tree().file("in/" + std::to_string(i) + "/notes.txt", "new"))) << i;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  RecordProperty("milliseconds",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+  const std::set<std::string> names = trashedNames(h.trash());
+  EXPECT_EQ(names.size(), 9999u + kMoves);
+  EXPECT_TRUE(names.contains("notes.10001.txt"));
+  for (const std::string& name : names) {
+    EXPECT_TRUE(std::filesystem::exists(h.trash() / "info" / (name + ".trashinfo"))) << name;
+  }
+}
+
+TEST(FreedesktopTrash, EntriesReadBothWaysWithTrashCli) {
+  if (::access("/usr/bin/trash-put", X_OK) != 0 || ::access("/usr/bin/trash-list", X_OK) != 0) {
+    GTEST_SKIP() << "trash-cli is not installed";
+  }
+  TrashHome h;
+  // Theirs, read here: the entry and its info file.
+  const Path theirs = h.tree().file("docs/their notes.txt", "t");
+  ASSERT_EQ(std::system(("trash-put " + platform::shellQuote(theirs.native()) + " 2>/dev/null").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists(h.trash() / "files/their notes.txt"));
+  const std::string info = readFile(h.trash() / "info/their notes.txt.trashinfo");
+  EXPECT_NE(info.find("Path=" + (h.home() / "docs/their%20notes.txt").native()), std::string::npos) << info;
+
+  // Ours, read there: one of a new name and one whose name clashes with theirs.
+  platform::FreedesktopTrash trash;
+  ASSERT_TRUE(trash.trashItem(h.tree().file("docs/report 100%.pdf", "r")));
+  ASSERT_TRUE(trash.trashItem(h.tree().file("other/their notes.txt", "o")));
+  const std::string command = "trash-list 2>/dev/null";
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string listing;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, out)) listing.append(buffer, n);
+  ::pclose(out);
+  for (const char* original : {"docs/their notes.txt", "docs/report 100%.pdf", "other/their notes.txt"}) {
+    EXPECT_NE(listing.find((h.home() / original).native()), std::string::npos) << original << "\n" << listing;
+  }
+  EXPECT_EQ(trashedNames(h.trash()),
+            (std::set<std::string>{"their notes.txt", "their notes.2.txt", "report 100%.pdf"}));
 }

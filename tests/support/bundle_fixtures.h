@@ -1,7 +1,8 @@
 #pragma once
 
-// Fixture application bundles (Contents/Info.plist in XML or binary form) and substitutes that make
-// every step of a removal fail for chosen paths, for the uninstaller and duplicate page tests.
+// Fixture application bundles (Contents/Info.plist in XML or binary form), a binary property list
+// writer, and substitutes that make every step of a removal fail for chosen paths, for the bundle,
+// uninstaller and duplicate page tests.
 #include "platform/file_manager.h"
 #include "platform/path.h"
 #include "platform/script_runner.h"
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -28,39 +30,92 @@ inline QByteArray xmlInfoPlist(const std::map<std::string, std::string>& values)
   return body + "</dict></plist>\n";
 }
 
-// The same dictionary in binary ("bplist00") form: ASCII keys and values, one-byte references.
-inline QByteArray binaryInfoPlist(const std::map<std::string, std::string>& values) {
-  std::vector<std::string> strings;
-  for (const auto& entry : values) strings.push_back(entry.first);
-  for (const auto& entry : values) strings.push_back(entry.second);
-  QByteArray out = "bplist00";
-  std::vector<int> offsets;
-  offsets.push_back(int(out.size()));
-  const int count = int(values.size());
-  out += char(count < 15 ? 0xD0 | count : 0xDF);
-  if (count >= 15) out += "\x10" + QByteArray(1, char(count));
-  for (int i = 0; i < 2 * count; ++i) out += char(1 + i);  // key refs, then value refs
-  for (const std::string& text : strings) {
-    offsets.push_back(int(out.size()));
-    const int length = int(text.size());
-    if (length < 15) {
-      out += char(0x50 | length);
-    } else {
-      out += char(0x5F);
-      out += char(0x10);
-      out += char(length);
-    }
-    out += QByteArray::fromStdString(text);
+// Writes a binary ("bplist00") property list object by object; each call returns the index of the
+// object it adds. References and offsets take the fewest bytes that hold them.
+class BinaryPlistWriter {
+ public:
+  // An object as encoded: marker byte and payload.
+  int raw(const QByteArray& encoded) { return add({encoded, 0, {}}); }
+  int data(const QByteArray& bytes) { return raw(header(0x4, uint64_t(bytes.size())) + bytes); }
+  // ASCII text.
+  int string(const QByteArray& ascii) { return raw(header(0x5, uint64_t(ascii.size())) + ascii); }
+  int array(std::vector<int> elements) { return add({{}, 0xA, std::move(elements)}); }
+  int dictionary(const std::vector<std::pair<int, int>>& entries) {
+    std::vector<int> refs;
+    for (const auto& entry : entries) refs.push_back(entry.first);
+    for (const auto& entry : entries) refs.push_back(entry.second);
+    return add({{}, 0xD, std::move(refs)});
   }
-  const int tableOffset = int(out.size());
-  for (int offset : offsets) out += char(offset);
-  QByteArray trailer(32, '\0');
-  trailer[6] = 1;  // offset size
-  trailer[7] = 1;  // reference size
-  trailer[15] = char(offsets.size());
-  trailer[23] = 0;  // top object
-  trailer[31] = char(tableOffset);
-  return out + trailer;
+
+  // The list with `top` as its top object and the offset table after the objects, or before them.
+  QByteArray finish(int top, bool tableFirst = false) const {
+    const unsigned refSize = bytesFor(objects_.size());
+    std::vector<uint64_t> positions;  // of each object within the objects' bytes
+    QByteArray body;
+    for (const Object& object : objects_) {
+      positions.push_back(uint64_t(body.size()));
+      if (object.container == 0) {
+        body += object.leaf;
+        continue;
+      }
+      const uint64_t count = object.container == 0xD ? object.refs.size() / 2 : object.refs.size();
+      body += header(object.container, count);
+      for (int ref : object.refs) body += bigEndian(uint64_t(ref), refSize);
+    }
+    unsigned offsetSize = 1;
+    auto objectsStart = [&] { return 8 + (tableFirst ? objects_.size() * offsetSize : 0); };
+    while (bytesFor(objectsStart() + uint64_t(body.size())) > offsetSize) ++offsetSize;
+    QByteArray table;
+    for (uint64_t position : positions) table += bigEndian(objectsStart() + position, offsetSize);
+    QByteArray out = "bplist00";
+    out += tableFirst ? table + body : body + table;
+    const uint64_t tableOffset = tableFirst ? 8 : 8 + uint64_t(body.size());
+    out += QByteArray(6, '\0') + char(offsetSize) + char(refSize) + bigEndian(objects_.size(), 8) +
+           bigEndian(uint64_t(top), 8) + bigEndian(tableOffset, 8);
+    return out;
+  }
+
+  static QByteArray bigEndian(uint64_t value, unsigned width) {
+    QByteArray bytes(width, '\0');
+    for (unsigned i = 0; i < width; ++i) bytes[width - 1 - i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
+  }
+
+ private:
+  struct Object {
+    QByteArray leaf;
+    unsigned container = 0;  // the marker's high nibble of an array or dictionary
+    std::vector<int> refs;
+  };
+  int add(Object object) {
+    objects_.push_back(std::move(object));
+    return int(objects_.size()) - 1;
+  }
+  static unsigned bytesFor(uint64_t value) {
+    unsigned width = 1;
+    while (width < 8 && (value >> (8 * width)) != 0) width *= 2;
+    return width;
+  }
+  // A marker with a count: in its low nibble, or in an integer that follows.
+  static QByteArray header(unsigned high, uint64_t count) {
+    if (count < 15) return QByteArray(1, char((high << 4) | count));
+    const unsigned width = bytesFor(count);
+    const unsigned log2 = width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3;
+    return QByteArray(1, char((high << 4) | 0xF)) + char(0x10 | log2) + bigEndian(count, width);
+  }
+
+  std::vector<Object> objects_;
+};
+
+// The same dictionary in binary ("bplist00") form: ASCII keys and values.
+inline QByteArray binaryInfoPlist(const std::map<std::string, std::string>& values) {
+  BinaryPlistWriter writer;
+  std::vector<std::pair<int, int>> entries;
+  for (const auto& [key, value] : values) {
+    const int keyIndex = writer.string(QByteArray::fromStdString(key));
+    entries.emplace_back(keyIndex, writer.string(QByteArray::fromStdString(value)));
+  }
+  return writer.finish(writer.dictionary(entries));
 }
 
 // An application bundle at `relative` below the tree: Info.plist with the identifier (none when
@@ -78,11 +133,11 @@ inline platform::Path appBundle(FixtureTree& tree, const std::string& relative, 
 // Refuses the fallback moves (file manager move and rename) of the paths `stuck` accepts.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::Path& from, const platform::Path& to) const override {
-    return !isStuck(from) && PosixFileManager::moveItem(from, to);
+  bool moveItem(const platform::ListedItem& from, const platform::Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
   }
-  bool posixRename(const platform::Path& from, const platform::Path& to) const override {
-    return !isStuck(from) && PosixFileManager::posixRename(from, to);
+  bool posixRename(const platform::ListedItem& from, const platform::Path& to) const override {
+    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
   }
   bool isStuck(const platform::Path& path) const {
     std::lock_guard lock(mutex_);

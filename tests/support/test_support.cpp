@@ -195,7 +195,8 @@ std::unique_ptr<platform::DirectoryEnumerator> SlowFolderFileManager::enumerator
 
 FolderTrash::FolderTrash(platform::Path bin) : bin_(std::move(bin)) { std::filesystem::create_directories(bin_); }
 
-bool FolderTrash::trashItem(const platform::Path& path) {
+bool FolderTrash::trashItem(const platform::ListedItem& item) {
+  const platform::Path& path = item.path;
   std::lock_guard lock(mutex_);
   calls.push_back(path);
   if (refuse || (refusePath && refusePath(path))) return false;

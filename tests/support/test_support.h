@@ -83,7 +83,7 @@ class SlowFolderFileManager : public platform::PosixFileManager {
 class FolderTrash : public platform::Trash {
  public:
   explicit FolderTrash(platform::Path bin);
-  bool trashItem(const platform::Path& path) override;
+  bool trashItem(const platform::ListedItem& item) override;
 
   bool refuse = false;
   std::function<bool(const platform::Path&)> refusePath;

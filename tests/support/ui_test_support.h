@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -37,7 +38,8 @@ class RecordingWorkspace : public platform::Workspace {
  public:
   void openUrl(const QUrl& url) override { opened.push_back(url.toString()); }
   void revealInFileManager(const platform::Path& path) override { revealed.push_back(path); }
-  void copyToClipboard(const QString& text) override { copied.push_back(text); }
+  // The plain text that the system workspace would put beside the file URL.
+  void copyPathToClipboard(const platform::Path& path) override { copied.push_back(platform::shellPathText(path)); }
   std::vector<QString> opened;
   std::vector<platform::Path> revealed;
   std::vector<QString> copied;
@@ -158,5 +160,40 @@ struct GateRelease {
   std::shared_ptr<GateFileManager> gate;
   ~GateRelease() { gate->release(); }
 };
+
+// The mouse sequences a row's button meets: a click, a double click as the system delivers it
+// (press, release, the double click's press, release), and a press released over another point.
+enum class Gesture { click, doubleClick, releasedElsewhere };
+inline const char* gestureName(Gesture gesture) {
+  switch (gesture) {
+    case Gesture::click:
+      return "click";
+    case Gesture::doubleClick:
+      return "double click";
+    case Gesture::releasedElsewhere:
+      return "released elsewhere";
+  }
+  return "";
+}
+// `afterFirstClick` runs between the two clicks of a double click (to let what the first did land).
+inline void perform(Gesture gesture, QWidget* widget, QPoint at, QPoint elsewhere = {},
+                    const std::function<void()>& afterFirstClick = {}) {
+  switch (gesture) {
+    case Gesture::click:
+      QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+      break;
+    case Gesture::doubleClick:
+      QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+      if (afterFirstClick) afterFirstClick();
+      QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+      QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+      break;
+    case Gesture::releasedElsewhere:
+      QTest::mousePress(widget, Qt::LeftButton, {}, at);
+      QTest::mouseMove(widget, elsewhere);
+      QTest::mouseRelease(widget, Qt::LeftButton, {}, elsewhere);
+      break;
+  }
+}
 
 }  // namespace testing_support

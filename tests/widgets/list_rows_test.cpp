@@ -29,41 +29,80 @@ enum class Part { none, check, reveal };
 
 TEST(ListRows, ReleaseClicksOnlyThePartPressedOfTheRowPressed) {
   constexpr Qt::MouseButton left = Qt::LeftButton, right = Qt::RightButton;
+  const QUuid a = QUuid::createUuid(), b = QUuid::createUuid();
+  enum Kind { press, doubleClick, release };
   struct Step {
-    bool press;
+    Kind kind;
     Qt::MouseButton button;
     Part part;
     int row;
+    QUuid item = {};
     Part clicked = Part::none;  // what a release answers
   };
   const struct {
     const char* name;
     std::vector<Step> steps;
   } cases[] = {
-      {"same part, same row", {{true, left, Part::check, 1}, {false, left, Part::check, 1, Part::check}}},
-      {"other part", {{true, left, Part::check, 1}, {false, left, Part::reveal, 1}}},
-      {"other row", {{true, left, Part::reveal, 1}, {false, left, Part::reveal, 2}}},
-      {"moved off", {{true, left, Part::reveal, 1}, {false, left, Part::none, 1}}},
-      {"pressed on nothing", {{true, left, Part::none, 1}, {false, left, Part::none, 1}}},
-      {"released without a press", {{false, left, Part::check, 1}}},
-      {"other button", {{true, right, Part::check, 1}, {false, right, Part::check, 1}}},
+      {"same part, same row", {{press, left, Part::check, 1}, {release, left, Part::check, 1, {}, Part::check}}},
+      {"other part", {{press, left, Part::check, 1}, {release, left, Part::reveal, 1}}},
+      {"other row", {{press, left, Part::reveal, 1}, {release, left, Part::reveal, 2}}},
+      {"moved off", {{press, left, Part::reveal, 1}, {release, left, Part::none, 1}}},
+      {"pressed on nothing", {{press, left, Part::none, 1}, {release, left, Part::none, 1}}},
+      {"released without a press", {{release, left, Part::check, 1}}},
+      {"other button", {{press, right, Part::check, 1}, {release, right, Part::check, 1}}},
       {"another button pressed meanwhile",
-       {{true, left, Part::check, 1}, {true, right, Part::check, 1}, {false, left, Part::check, 1}}},
+       {{press, left, Part::check, 1}, {press, right, Part::check, 1}, {release, left, Part::check, 1}}},
       {"another button released meanwhile",
-       {{true, left, Part::check, 1}, {false, right, Part::check, 1}, {false, left, Part::check, 1}}},
+       {{press, left, Part::check, 1}, {release, right, Part::check, 1}, {release, left, Part::check, 1}}},
       {"one click a release",
-       {{true, left, Part::check, 1}, {false, left, Part::check, 1, Part::check}, {false, left, Part::check, 1}}},
-      {"a double click's press starts anew",
-       {{true, left, Part::check, 1}, {true, left, Part::reveal, 2}, {false, left, Part::reveal, 2, Part::reveal}}},
+       {{press, left, Part::check, 1},
+        {release, left, Part::check, 1, {}, Part::check},
+        {release, left, Part::check, 1}}},
+      {"a second press starts anew",
+       {{press, left, Part::check, 1},
+        {press, left, Part::reveal, 2},
+        {release, left, Part::reveal, 2, {}, Part::reveal}}},
+      {"same row, another item under it", {{press, left, Part::reveal, 1, a}, {release, left, Part::reveal, 1, b}}},
+      {"same row, same item", {{press, left, Part::reveal, 1, a}, {release, left, Part::reveal, 1, a, Part::reveal}}},
+      // A double click: press, release, the double click's press, release.
+      {"a double click on a button acts once",
+       {{press, left, Part::reveal, 1, a},
+        {release, left, Part::reveal, 1, a, Part::reveal},
+        {doubleClick, left, Part::reveal, 1, b},  // the next row moved up under the mouse
+        {release, left, Part::reveal, 1, b}}},
+      {"a double click on a check box counts twice",
+       {{press, left, Part::check, 1, a},
+        {release, left, Part::check, 1, a, Part::check},
+        {doubleClick, left, Part::check, 1, a},
+        {release, left, Part::check, 1, a, Part::check}}},
+      {"a check box's second click after a button's first",
+       {{press, left, Part::reveal, 1},
+        {release, left, Part::reveal, 1, {}, Part::reveal},
+        {doubleClick, left, Part::check, 2},
+        {release, left, Part::check, 2}}},
+      {"a button's second click after a check box's first",
+       {{press, left, Part::check, 1},
+        {release, left, Part::check, 1, {}, Part::check},
+        {doubleClick, left, Part::reveal, 1},
+        {release, left, Part::reveal, 1}}},
+      {"a press after a double click starts anew",
+       {{press, left, Part::reveal, 1},
+        {release, left, Part::reveal, 1, {}, Part::reveal},
+        {doubleClick, left, Part::reveal, 1},
+        {release, left, Part::reveal, 1},
+        {press, left, Part::reveal, 2},
+        {release, left, Part::reveal, 2, {}, Part::reveal}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ui::RowPress<Part> press;
+    ui::RowPress<Part> rowPress{Part::check};
     for (const Step& step : c.steps) {
-      if (step.press)
-        press.press(step.button, step.part, step.row);
+      if (step.kind == press)
+        rowPress.press(step.button, step.part, step.row, step.item);
+      else if (step.kind == doubleClick)
+        rowPress.doubleClick(step.button, step.part, step.row, step.item);
       else
-        EXPECT_EQ(press.release(step.button, step.part, step.row), step.clicked);
+        EXPECT_EQ(rowPress.release(step.button, step.part, step.row, step.item), step.clicked);
     }
   }
 }

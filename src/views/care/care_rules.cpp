@@ -112,18 +112,19 @@ const std::array<ManifestCategory, 5>& manifestCategories() {
   return rows;
 }
 
-int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
-  int64_t total = 0;
-  for (size_t i = 0; i < ticks.size(); ++i)
-    if (ticks[i]) total += summary.bytes(manifestCategories()[i].category);
-  return total;
+bool manifestRowEnabled(int64_t size) { return size > 0; }
+
+std::set<SmartCleanCategory> tickedCategories(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
+  std::set<SmartCleanCategory> categories;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const SmartCleanCategory category = manifestCategories()[i].category;
+    if (ticks[i] && manifestRowEnabled(summary.bytes(category))) categories.insert(category);
+  }
+  return categories;
 }
 
-std::set<SmartCleanCategory> tickedCategories(const ManifestTicks& ticks) {
-  std::set<SmartCleanCategory> categories;
-  for (size_t i = 0; i < ticks.size(); ++i)
-    if (ticks[i]) categories.insert(manifestCategories()[i].category);
-  return categories;
+int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
+  return summary.reclaimableBytes(tickedCategories(summary, ticks));
 }
 
 ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {
@@ -140,7 +141,7 @@ ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {
 
 ManifestRowLook manifestRowLook(bool checked, int64_t size, const ui::ThemeColors& theme) {
   const QColor secondary = ui::secondaryTextColor();
-  if (size <= 0) {
+  if (!manifestRowEnabled(size)) {
     return {ui::withAlpha(white(), 0.02), QColor(Qt::transparent), secondary, secondary, secondary, 0.5, false};
   }
   if (checked) return {theme.cardBackground, theme.border, theme.accent, white(), white(), 1.0, true};

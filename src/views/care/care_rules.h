@@ -83,8 +83,13 @@ const std::array<ManifestCategory, 5>& manifestCategories();
 
 // Which rows are ticked, in display order.
 using ManifestTicks = std::array<bool, 5>;
+// A row can be chosen while its category holds bytes; one that holds none is dimmed, its check
+// box disabled, and its tick chooses nothing.
+bool manifestRowEnabled(int64_t size);
+// The categories a clean takes: the rows that are ticked and enabled.
+std::set<SmartCleanCategory> tickedCategories(const SmartCleanSummary& summary, const ManifestTicks& ticks);
+// The bytes of those categories, a path that two of them list counted once.
 int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& ticks);
-std::set<SmartCleanCategory> tickedCategories(const ManifestTicks& ticks);
 
 struct ManifestFooter {
   QColor totalColor;

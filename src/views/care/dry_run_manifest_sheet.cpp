@@ -8,12 +8,13 @@
 #include "theme/symbols.h"
 #include "theme/theme_manager.h"
 #include "views/care/care_widgets.h"
+#include "widgets/buttons.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
+#include "widgets/panels.h"
 #include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
 
@@ -388,7 +389,7 @@ void DryRunManifestSheetView::refresh() {
 void DryRunManifestSheetView::execute() {
   if (!execute_->isEnabled()) return;
   SmartCleanEngine* engine = smartEngine_;
-  const std::set<SmartCleanCategory> categories = care::tickedCategories(ticks_);
+  const std::set<SmartCleanCategory> categories = care::tickedCategories(smartEngine_->summary(), ticks_);
   accept();
   engine->cleanAll(categories);
 }

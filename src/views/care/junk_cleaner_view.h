@@ -1,6 +1,8 @@
 #pragma once
 
-#include "widgets/kit.h"
+#include "widgets/buttons.h"
+#include "widgets/page.h"
+#include "widgets/panels.h"
 
 #include <vector>
 

@@ -8,11 +8,10 @@
 #include "theme/symbols.h"
 #include "views/care/care_widgets.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
+#include "widgets/panels.h"
 #include "widgets/texts.h"
 
 #include <QFontMetricsF>

@@ -10,10 +10,11 @@
 #include "views/care/dry_run_manifest_sheet.h"
 #include "views/care/score_ring.h"
 #include "views/care/smart_care_panels.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/paint.h"
 #include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
@@ -154,8 +155,10 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   front->setSpacing(32 - ScoreRing::kMargin);
   ring_ = new ScoreRing(hero_);
   front->addWidget(ring_, 0, Qt::AlignVCenter);
+  // Centred beside the taller ring at its own height, 8 points between its rows.
   auto* text = new QVBoxLayout;
-  text->setSpacing(8);
+  text->setSpacing(0);
+  text->addStretch(1);
   auto* conditionRow = new QHBoxLayout;
   conditionRow->setSpacing(8);
   condition_ = ui::label(QString(), ui::font(20, QFont::Bold), Qt::white, hero_);
@@ -171,10 +174,12 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   conditionRow->addWidget(parameters_, 0, Qt::AlignVCenter);
   conditionRow->addStretch(1);
   text->addLayout(conditionRow);
+  text->addSpacing(8);
   description_ = ui::label(QString(), ui::font(13), ui::secondaryTextColor(), hero_);
   description_->setObjectName("reclaimDescription");
   description_->setWordWrap(true);
   text->addWidget(description_);
+  text->addSpacing(8);
   auto* cleanRow = new QHBoxLayout;
   cleanRow->setContentsMargins(0, 4, 0, 0);
   cleanRow->setSpacing(12);
@@ -192,6 +197,7 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   cleanRow->addWidget(saved_, 0, Qt::AlignVCenter);
   cleanRow->addStretch(1);
   text->addLayout(cleanRow);
+  text->addStretch(1);
   front->addLayout(text, 1);
   column->addWidget(hero_);
 

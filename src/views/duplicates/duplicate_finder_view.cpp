@@ -4,12 +4,13 @@
 #include "views/duplicates/duplicate_group_section.h"
 #include "views/duplicates/duplicate_selection.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/paint.h"
+#include "widgets/progress.h"
 #include "widgets/rule_bar.h"
 
 #include <QFontMetrics>
@@ -163,7 +164,10 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   column->addWidget(content_, 1);
 
   connect(scanner_, &DuplicateScanner::duplicateGroupsChanged, this, &DuplicateFinderView::refreshGroups);
-  connect(scanner_, &DuplicateScanner::isScanningChanged, this, &DuplicateFinderView::refreshContent);
+  connect(scanner_, &DuplicateScanner::isScanningChanged, this, [this] {
+    if (scanner_->isScanning()) list_->scrollToTop();  // a new scan's list starts with its largest sets
+    refreshContent();
+  });
   connect(scanner_, &DuplicateScanner::statusMessageChanged, this, &DuplicateFinderView::refreshContent);
   connect(scanner_, &DuplicateScanner::isTrashPendingChanged, this, &DuplicateFinderView::refreshToolbar);
   ui::onThemeChange(themeManager_, this, [this] { applyTheme(); });

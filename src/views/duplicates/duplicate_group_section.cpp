@@ -4,9 +4,9 @@
 #include "platform/workspace.h"
 #include "theme/symbols.h"
 #include "views/duplicates/duplicate_selection.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/list_rows.h"
 #include "widgets/paint.h"
 #include "widgets/texts.h"
@@ -294,25 +294,32 @@ DuplicateGroupList::Part DuplicateGroupList::partAt(const QPoint& position, int*
   return Part::none;
 }
 
+QUuid DuplicateGroupList::fileIdAt(int row) const {
+  const DuplicateFileItem* file = row >= 0 ? model_->fileAt(row) : nullptr;
+  return file ? file->id() : QUuid();
+}
+
 void DuplicateGroupList::mousePressEvent(QMouseEvent* event) {
   int row = -1;
   const Part part = partAt(event->position().toPoint(), &row);
-  press_.press(event->button(), part, row);
-  const DuplicateFileItem* file = press_.isHeld() ? model_->fileAt(press_.row()) : nullptr;
-  pressedId_ = file ? file->id() : QUuid();
+  press_.press(event->button(), part, row, fileIdAt(row));
 }
 
-void DuplicateGroupList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void DuplicateGroupList::mouseDoubleClickEvent(QMouseEvent* event) {
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.doubleClick(event->button(), part, row, fileIdAt(row));
+}
 
 void DuplicateGroupList::mouseMoveEvent(QMouseEvent*) {}
 
 void DuplicateGroupList::mouseReleaseEvent(QMouseEvent* event) {
   int row = -1;
   const Part over = partAt(event->position().toPoint(), &row);
-  const Part part = press_.release(event->button(), over, row);
+  const Part part = press_.release(event->button(), over, row, fileIdAt(row));
   if (part == Part::none) return;
   const DuplicateFileItem* file = model_->fileAt(row);
-  if (!file || file->id() != pressedId_) return;
+  if (!file) return;
   if (part == Part::reveal) {
     platform::workspace().revealInFileManager(file->url());
     return;

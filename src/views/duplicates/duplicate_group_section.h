@@ -108,9 +108,9 @@ class DuplicateGroupList : public QListView {
  private:
   enum class Part { none, checkBox, reveal };
   Part partAt(const QPoint& position, int* row) const;
+  QUuid fileIdAt(int row) const;  // null for a header or no row
 
   DuplicateRowModel* model_;
   ToggleFile onToggleFile_;
-  ui::RowPress<Part> press_;
-  QUuid pressedId_;
+  ui::RowPress<Part> press_{Part::checkBox};
 };

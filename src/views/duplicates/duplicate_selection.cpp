@@ -62,8 +62,7 @@ QString trashResultText(int moved, int64_t movedBytes, int failed) {
            QStringLiteral(") to Trash.");
   }
   return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
-         QStringLiteral(") to Trash. ") + QString::number(failed) +
-         QStringLiteral(" file(s) could not be removed due to permissions or lock attributes.");
+         QStringLiteral(") to Trash. ") + QString::number(failed) + QStringLiteral(" file(s) could not be moved.");
 }
 
 }  // namespace duplicate_selection

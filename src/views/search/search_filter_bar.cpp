@@ -1,8 +1,8 @@
 #include "views/search/search_filter_bar.h"
 
 #include "views/search/search_filter.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/texts.h"

@@ -5,10 +5,12 @@
 #include "platform/workspace.h"
 #include "theme/theme_manager.h"
 #include "views/search/search_result_row.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
+#include "widgets/progress.h"
 #include "widgets/texts.h"
 
 #include <QHBoxLayout>
@@ -71,20 +73,29 @@ SearchResultsList::Part SearchResultsList::partAt(const QPoint& position, int* r
   return Part::none;
 }
 
+QUuid SearchResultsList::itemIdAt(int row) const {
+  const SearchResultItem* item = row >= 0 ? model_->itemAt(row) : nullptr;
+  return item ? item->id() : QUuid();
+}
+
 void SearchResultsList::mousePressEvent(QMouseEvent* event) {
   int row = -1;
   const Part part = partAt(event->position().toPoint(), &row);
-  press_.press(event->button(), part, row);
+  press_.press(event->button(), part, row, itemIdAt(row));
 }
 
-void SearchResultsList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void SearchResultsList::mouseDoubleClickEvent(QMouseEvent* event) {
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.doubleClick(event->button(), part, row, itemIdAt(row));
+}
 
 void SearchResultsList::mouseMoveEvent(QMouseEvent*) {}
 
 void SearchResultsList::mouseReleaseEvent(QMouseEvent* event) {
   int row = -1;
   const Part over = partAt(event->position().toPoint(), &row);
-  const Part part = press_.release(event->button(), over, row);
+  const Part part = press_.release(event->button(), over, row, itemIdAt(row));
   if (part == Part::none) return;
   if (part == Part::showAll) {
     if (onShowAll_) onShowAll_();

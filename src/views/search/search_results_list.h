@@ -41,6 +41,7 @@ class SearchResultsList : public QListView {
  private:
   enum class Part { none, reveal, trash, showAll };
   Part partAt(const QPoint& position, int* row) const;
+  QUuid itemIdAt(int row) const;  // null for no result row
 
   SearchResultsModel* model_;
   ItemAction onTrash_;

@@ -5,10 +5,12 @@
 #include "theme/theme_manager.h"
 #include "views/search/search_filter_bar.h"
 #include "views/search/search_results_list.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
+#include "widgets/fields.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/texts.h"
 
 #include <QHBoxLayout>

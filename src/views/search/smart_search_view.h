@@ -5,7 +5,9 @@
 #include "model/search_result_item.h"
 #include "platform/path.h"
 #include "views/search/search_filter.h"
-#include "widgets/kit.h"
+#include "widgets/buttons.h"
+#include "widgets/fields.h"
+#include "widgets/page.h"
 
 #include <QString>
 #include <cstdint>

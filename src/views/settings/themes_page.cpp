@@ -1,10 +1,11 @@
 #include "views/settings/themes_page.h"
 
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"

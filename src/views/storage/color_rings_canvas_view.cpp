@@ -2,7 +2,6 @@
 
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "theme/theme_manager.h"
@@ -406,9 +405,12 @@ void ColorRingsCanvasView::cardLeave() { setHoveredSector(std::nullopt); }
 
 void ColorRingsCanvasView::cardContextMenu(QContextMenuEvent* event) {
   // The sector under the pointer where the menu opens, not the last hovered one (which may belong to
-  // a folder shown before); the selection only where no sector is.
+  // a folder shown before); where no sector is, the selection, only while it lies in the folder shown.
   const int index = sectorAt(event->pos());
-  const FileItemPtr target = index >= 0 ? sectors_[size_t(index)].item : selection_ ? selection_->selected() : nullptr;
+  const FileItemPtr selected = selection_ ? selection_->selected() : nullptr;
+  const FileItemPtr target = index >= 0                                     ? sectors_[size_t(index)].item
+                             : isSameOrDescendant(selected, currentFolder_) ? selected
+                                                                            : nullptr;
   if (!target) return;
   QPointer<ColorRingsCanvasView> self(this);
   ItemContextMenu::popUp(

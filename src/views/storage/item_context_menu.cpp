@@ -17,8 +17,7 @@ ItemContextMenu::ItemContextMenu(FileItemPtr target, std::function<void()> zoom,
     addAction(localized("Zoom into Folder"), this, [zoom] {
       if (zoom) zoom();
     });
-  addAction(localized("Copy Path"), this,
-            [item] { platform::workspace().copyToClipboard(platform::displayPath(item->url())); });
+  addAction(localized("Copy Path"), this, [item] { platform::workspace().copyPathToClipboard(item->url()); });
   addSeparator();
   QAction* trashAction = addAction(localized("Move to macOS Trash"), this, [trash] {
     if (trash) trash();

@@ -2,14 +2,12 @@
 
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "theme/symbols.h"
 #include "theme/theme_manager.h"
 #include "views/storage/item_context_menu.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "widgets/texts.h"
 
 #include <QContextMenuEvent>
@@ -275,20 +273,29 @@ ItemRowList::Part ItemRowList::partAt(const QPoint& position, int* row) const {
   return Part::row;
 }
 
+QUuid ItemRowList::itemIdAt(int row) const {
+  const FileItemPtr item = row >= 0 && row < model_->rowCount() ? model_->itemAt(row) : nullptr;
+  return item ? item->id() : QUuid();
+}
+
 void ItemRowList::mousePressEvent(QMouseEvent* event) {
   int row = -1;
   const Part part = partAt(event->position().toPoint(), &row);
-  press_.press(event->button(), part, row);
+  press_.press(event->button(), part, row, itemIdAt(row));
 }
 
-void ItemRowList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void ItemRowList::mouseDoubleClickEvent(QMouseEvent* event) {
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.doubleClick(event->button(), part, row, itemIdAt(row));
+}
 
 void ItemRowList::mouseMoveEvent(QMouseEvent*) {}
 
 void ItemRowList::mouseReleaseEvent(QMouseEvent* event) {
   int row = -1;
   const Part over = partAt(event->position().toPoint(), &row);
-  const Part part = press_.release(event->button(), over, row);
+  const Part part = press_.release(event->button(), over, row, itemIdAt(row));
   if (part == Part::none) return;
   const FileItemPtr item = model_->itemAt(row);
   if (part == Part::zoom) {

@@ -114,6 +114,7 @@ class ItemRowList : public QTableView {
  private:
   enum class Part { none, row, zoom };
   Part partAt(const QPoint& position, int* row) const;
+  QUuid itemIdAt(int row) const;  // null for no row
 
   ItemRowModel* model_;
   ItemAction onSelect_;

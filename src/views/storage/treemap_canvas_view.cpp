@@ -2,14 +2,12 @@
 
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "theme/theme_manager.h"
 #include "views/storage/click_recognizer.h"
 #include "views/storage/item_context_menu.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "widgets/texts.h"
 #include "views/storage/treemap_cell.h"
 

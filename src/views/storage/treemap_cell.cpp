@@ -2,13 +2,11 @@
 
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "platform/path.h"
 #include "theme/symbols.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "widgets/texts.h"
 
 #include <QFontMetricsF>

@@ -1,15 +1,15 @@
 #include "views/storage/treemap_details_view.h"
 
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/theme_manager.h"
 #include "views/storage/item_row.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "widgets/retire.h"
 #include "widgets/texts.h"
 

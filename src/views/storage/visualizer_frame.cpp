@@ -1,14 +1,13 @@
 #include "views/storage/visualizer_frame.h"
 
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "theme/symbols.h"
 #include "theme/theme_manager.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "widgets/texts.h"
 
 #include <QContextMenuEvent>

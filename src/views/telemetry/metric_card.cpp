@@ -2,9 +2,10 @@
 
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
+#include "widgets/panels.h"
+#include "widgets/progress.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

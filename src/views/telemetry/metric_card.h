@@ -1,6 +1,7 @@
 #pragma once
 
-#include "widgets/controls.h"
+#include "widgets/labels.h"
+#include "widgets/panels.h"
 
 #include <QColor>
 #include <QString>

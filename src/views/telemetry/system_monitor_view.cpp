@@ -7,6 +7,7 @@
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/paint.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/kit.h"
+#include "widgets/page.h"
 
 #include <array>
 

@@ -6,6 +6,7 @@
 #include "views/telemetry/telemetry_texts.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,8 @@
 
 #include "model/telemetry.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
+#include "widgets/labels.h"
+#include "widgets/panels.h"
 
 #include <QVector>
 #include <vector>

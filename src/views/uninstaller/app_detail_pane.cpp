@@ -6,11 +6,12 @@
 #include "platform/workspace.h"
 #include "views/uninstaller/app_row.h"
 #include "views/uninstaller/uninstaller_rules.h"
+#include "widgets/buttons.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

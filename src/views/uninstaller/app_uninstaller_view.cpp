@@ -6,9 +6,12 @@
 #include "views/uninstaller/uninstaller_rules.h"
 #include "views/uninstaller/uninstaller_state.h"
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
+#include "widgets/pickers.h"
 #include "widgets/rule_bar.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "widgets/kit.h"
+#include "widgets/buttons.h"
+#include "widgets/page.h"
+#include "widgets/panels.h"
+#include "widgets/pickers.h"
 
 #include <QString>
 #include <optional>

@@ -6,10 +6,11 @@
 #include "views/uninstaller/uninstaller_rules.h"
 #include "views/uninstaller/uninstaller_state.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
+#include "widgets/fields.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 #include "widgets/labels.h"
+#include "widgets/panels.h"
+#include "widgets/progress.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -151,16 +151,25 @@ ResidueList::Part ResidueList::partAt(const QPoint& position, int* row) const {
   return onButton ? Part::button : Part::none;
 }
 
+QUuid ResidueList::itemIdAt(int row) const {
+  return row >= 0 && row < model_->rowCount() ? model_->itemAt(row).id() : QUuid();
+}
+
 void ResidueList::mousePressEvent(QMouseEvent* event) {
   int row = -1;
   const Part part = partAt(event->position().toPoint(), &row);
-  press_.press(event->button(), part, row);
-  pressedId_ = press_.isHeld() ? model_->itemAt(press_.row()).id() : QUuid();
+  press_.press(event->button(), part, row, itemIdAt(row));
   view_->setPressedRow(press_.row());
   viewport()->update();
 }
 
-void ResidueList::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void ResidueList::mouseDoubleClickEvent(QMouseEvent* event) {
+  int row = -1;
+  const Part part = partAt(event->position().toPoint(), &row);
+  press_.doubleClick(event->button(), part, row, itemIdAt(row));
+  view_->setPressedRow(press_.row());
+  viewport()->update();
+}
 
 void ResidueList::mouseMoveEvent(QMouseEvent* event) {
   if (!press_.isHeld()) return;
@@ -173,11 +182,10 @@ void ResidueList::mouseMoveEvent(QMouseEvent* event) {
 void ResidueList::mouseReleaseEvent(QMouseEvent* event) {
   int row = -1;
   const Part over = partAt(event->position().toPoint(), &row);
-  const Part part = press_.release(event->button(), over, row);
+  const Part part = press_.release(event->button(), over, row, itemIdAt(row));
   view_->setPressedRow(-1);
   viewport()->update();
-  // The same button of the same item (the rows may have changed meanwhile).
-  if (part == Part::none || model_->itemAt(row).id() != pressedId_) return;
+  if (part == Part::none) return;
   const AssociatedItem item = model_->itemAt(row);
   if (onTrash_) onTrash_(item);
 }

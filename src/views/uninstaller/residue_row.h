@@ -78,10 +78,10 @@ class ResidueList : public QListView {
  private:
   enum class Part { none, button };
   Part partAt(const QPoint& position, int* row) const;
+  QUuid itemIdAt(int row) const;  // null for no row
 
   ResidueRowModel* model_;
   ResidueRowView* view_;
   std::function<void(const AssociatedItem&)> onTrash_;
   ui::RowPress<Part> press_;
-  QUuid pressedId_;
 };

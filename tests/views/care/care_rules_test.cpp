@@ -100,7 +100,7 @@ TEST(CareRules, ParameterTilesAtTheirBounds) {
 }
 
 TEST(CareRules, BreakdownCardsAndTheirColours) {
-  const SmartCleanSummary summary{1, 2, 3, 4, 5};
+  const SmartCleanSummary summary{1, 2, 3, 4, 5, {}};
   const auto cards = care::breakdownCards(summary, kTheme);
   const int64_t sizes[] = {1, 2, 3, 4, 5, 0};
   const char* titles[] = {"Developer Bloat", "Orphaned Residue", "System & App Caches",
@@ -123,7 +123,7 @@ TEST(CareRules, BreakdownCardsAndTheirColours) {
 }
 
 TEST(CareRules, ManifestTotalsForTicks) {
-  const SmartCleanSummary summary{100, 20, 3000, 4, 50'000};
+  const SmartCleanSummary summary{100, 20, 3000, 4, 50'000, {}};
   struct Case {
     care::ManifestTicks ticks;
     int64_t total;
@@ -138,8 +138,16 @@ TEST(CareRules, ManifestTotalsForTicks) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(care::selectedBytes(summary, c.ticks), c.total);
-    EXPECT_EQ(care::tickedCategories(c.ticks), c.categories);
+    EXPECT_EQ(care::tickedCategories(summary, c.ticks), c.categories);
   }
+  // A row of no bytes chooses nothing, ticked or not; a path of two chosen rows counts once.
+  const SmartCleanSummary shared = SmartCleanSummary::fromPaths(
+      {{C::appCaches, {"/c/app", 30}}, {C::orphanedResidue, {"/c/app", 30}}, {C::logs, {"/l", 4}}});
+  const care::ManifestTicks all = {true, true, true, true, true};
+  EXPECT_EQ(care::tickedCategories(shared, all), (std::set<C>{C::orphanedResidue, C::appCaches, C::logs}));
+  EXPECT_EQ(care::selectedBytes(shared, all), 34);
+  EXPECT_EQ(care::selectedBytes(shared, {false, true, true, false, true}), 30);
+  EXPECT_EQ(care::selectedBytes(shared, {true, false, false, true, true}), 4);
   // Rows in display order: their categories, badges and badge colours.
   const auto& rows = care::manifestCategories();
   EXPECT_EQ(rows[0].title, "Developer & Build Caches");

@@ -8,9 +8,7 @@
 #include "views/care/care_widgets.h"
 #include "views/care/junk_group_card.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
-#include "widgets/kit.h"
 
 #include <gtest/gtest.h>
 

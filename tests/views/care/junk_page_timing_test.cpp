@@ -4,7 +4,6 @@
 
 #include "care_test_support.h"
 #include "views/care/junk_group_card.h"
-#include "widgets/controls.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "views/care/dry_run_manifest_sheet.h"
 #include "views/care/score_ring.h"
 #include "views/care/smart_care_panels.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/labels.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +125,29 @@ TEST_F(DashboardTest, TheHeroCardFollowsTheEnginesPhases) {
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->calculatedSelectedBytes(), summary.totalReclaimableBytes());
+}
+
+TEST_F(DashboardTest, TheHeroTextColumnKeepsItsSpacingCentredBesideTheRing) {
+  showAndScan();
+  for (int width : {1000, 800, 1600}) {
+    SCOPED_TRACE(width);
+    page->resize(width, 800);
+    QApplication::processEvents();
+    auto rect = [&](QWidget* widget) { return QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()); };
+    const QRect condition = rect(page->conditionLabel()).united(rect(page->parametersButton()));
+    const QRect description = rect(page->descriptionLabel());
+    const QRect button = rect(page->smartCleanButton());
+    const QRect ring = rect(page->scoreRing());
+    // Each row at its own height, not stretched to the ring's.
+    EXPECT_EQ(condition.height(),
+              std::max(page->conditionLabel()->sizeHint().height(), page->parametersButton()->sizeHint().height()));
+    EXPECT_EQ(description.height(), page->descriptionLabel()->heightForWidth(description.width()));
+    EXPECT_EQ(button.height(), page->smartCleanButton()->sizeHint().height());
+    EXPECT_EQ(description.top() - condition.bottom() - 1, 8);
+    EXPECT_EQ(button.top() - description.bottom() - 1, 8 + 4);  // the clean row's own inset
+    EXPECT_LT(button.bottom() - condition.top(), ring.height());
+    EXPECT_NEAR((condition.top() + button.bottom()) / 2.0, ring.center().y(), 1.5);
+  }
 }
 
 TEST_F(DashboardTest, TheParametersButtonShowsAndHidesThePanelAnimated) {
@@ -293,6 +316,72 @@ TEST_F(DashboardTest, UntickingAllRowsGivesNoItemsAndAnEmptyCategoryIsDimmed) {
   click(sheet->executeButton());
   EXPECT_EQ(cleans, 0);
   EXPECT_TRUE(page->isShowingDryRunManifest());
+}
+
+TEST_F(DashboardTest, AZeroKbTrashRowLeavesTheTrashAsItWas) {
+  // A Trash of empty files and folders only: its row holds nothing, is dimmed and stays ticked.
+  std::filesystem::remove(home.path(".local/share/Trash/files/old.bin"));
+  std::filesystem::remove(home.path(".local/share/Trash/info/old.bin.trashinfo"));
+  care_testing::trashEntry(home.tree, "home/.local/share/Trash", "empty.txt", 0);
+  home.tree.folder("home/.local/share/Trash/files/empty folder");
+  home.tree.file("home/.local/share/Trash/info/empty folder.trashinfo", "[Trash Info]\nPath=/tmp/empty folder\n");
+  showAndScan();
+  const JunkGroup* trash = home.group(JunkType::trash);
+  ASSERT_NE(trash, nullptr);
+  ASSERT_EQ(trash->items.size(), 2u);
+  ASSERT_TRUE(trash->allSelected());
+
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->row(4)->sizeLabel()->text(), "Zero KB");
+  EXPECT_TRUE(sheet->row(4)->isChecked());
+  EXPECT_FALSE(sheet->row(4)->checkBox()->isEnabled());
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+
+  EXPECT_FALSE(home.exists("Library/Logs/app.log"));  // the enabled rows were cleaned
+  EXPECT_TRUE(home.exists(".local/share/Trash/files/empty.txt"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/files/empty folder"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/info/empty.txt.trashinfo"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/info/empty folder.trashinfo"));
+}
+
+TEST_F(DashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
+  // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache
+  // folder is a user cache and an orphan.
+  home.tree.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * care_testing::kMiB);
+  home.tree.fileOfSize("home/Library/Caches/GoneApp/blob", 11 * care_testing::kMiB);
+  showAndScan();
+  const SmartCleanSummary& summary = home.engine->summary();
+  int64_t fields = 0;
+  for (SmartCleanCategory category : smart_clean_category::allCases()) fields += summary.bytes(category);
+
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  const int64_t promised = sheet->calculatedSelectedBytes();
+  ASSERT_LT(promised, fields - 20 * care_testing::kMiB);  // the shared caches are counted once
+  const QString text = platform::formatFileBytes(promised);
+  EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (" + text + ")");
+  EXPECT_EQ(sheet->totalLabel()->text(), text);
+  EXPECT_EQ(sheet->executeButton()->text(), "Execute Cleanup (" + text + ")");
+  EXPECT_EQ(page->parametersPanel()->tile(0)->tile().detail, text + " Clutter");
+  EXPECT_EQ(sheet->row(2)->size(), summary.systemCacheBytes);  // each row keeps its own category's size
+
+  // Without the orphans row the shared caches still count, through the caches row.
+  int64_t deadApp = 0;
+  for (const AssociatedItem& orphan : home.apps->orphanedLeftovers())
+    if (orphan.url() == home.path("Library/Application Support/DeadApp")) deadApp = orphan.size();
+  ASSERT_GT(deadApp, 0);
+  click(sheet->row(1)->checkBox());
+  EXPECT_EQ(sheet->calculatedSelectedBytes(), promised - deadApp);
+  click(sheet->row(1)->checkBox());
+
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  EXPECT_FALSE(home.exists("Library/Caches/CocoaPods"));
+  EXPECT_FALSE(home.exists("Library/Caches/GoneApp"));
+  EXPECT_EQ(home.engine->cleanedBytesLastRun(), promised);
+  EXPECT_EQ(page->savedBadge()->text(), "Saved " + text);
 }
 
 TEST_F(DashboardTest, TheSummaryFollowsTheJunkSelectionInTheOpenSheetAndOnTheDashboard) {

@@ -8,6 +8,7 @@
 #include "bundle_fixtures.h"
 #include "gate.h"
 #include "named_alerts.h"
+#include "sparse_files.h"
 #include "test_support.h"
 #include "ui_test_support.h"
 
@@ -39,9 +40,9 @@ void setModificationTime(const Path& path, time_t seconds) {
 class GateTrash : public platform::Trash {
  public:
   explicit GateTrash(Path bin) : inner_(std::move(bin)) {}
-  bool trashItem(const Path& path) override {
+  bool trashItem(const platform::ListedItem& item) override {
     gate_.pass();
-    return inner_.trashItem(path);
+    return inner_.trashItem(item);
   }
   void close() { gate_.close(); }
   void release() { gate_.open(); }
@@ -252,9 +253,8 @@ TEST_F(DuplicatePageTest, CopiesThatCannotMoveAreCountedAndStayUnselected) {
   openPage();
   AlertSeen confirmation, result;
   trashThroughAlerts(&confirmation, &result);
-  EXPECT_EQ(result.informativeText,
-            "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
-                ") to Trash. 1 file(s) could not be removed due to permissions or lock attributes.");
+  EXPECT_EQ(result.informativeText, "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
+                                        ") to Trash. 1 file(s) could not be moved.");
   ASSERT_EQ(scanner->duplicateGroups().size(), 1u);  // the pair stays, both copies unselected
   EXPECT_FALSE(selected(0, 0));
   EXPECT_FALSE(selected(0, 1));
@@ -309,6 +309,57 @@ TEST_F(DuplicatePageTest, RevealShowsTheCopyAndHeadersCountEveryCopy) {
   EXPECT_FALSE(g.headerCount.isEmpty());
   EXPECT_EQ(duplicate_selection::copiesText(scanner->duplicateGroups()[0].files().size()),
             QString::number(scanner->duplicateGroups()[0].files().size()) + " copies");
+}
+
+TEST_F(DuplicatePageTest, RevealActsOncePerGestureAndEachClickOfACheckBoxCounts) {
+  layOutFixture();
+  ScopedWorkspace workspace;
+  openPage();
+  const int triple = scanner->duplicateGroups()[0].files().size() == 3 ? 0 : 1;
+  const int row = rows()->rowOf(triple, 1), other = rows()->rowOf(triple, 2);
+  enum Target { reveal, checkBox };
+  const struct {
+    Target target;
+    Gesture gesture;
+    int acts;  // reveals, or toggles of the pressed copy
+  } cases[] = {
+      {reveal, Gesture::click, 1},   {reveal, Gesture::doubleClick, 1},   {reveal, Gesture::releasedElsewhere, 0},
+      {checkBox, Gesture::click, 1}, {checkBox, Gesture::doubleClick, 2}, {checkBox, Gesture::releasedElsewhere, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.target == reveal ? "reveal " : "check box ") + gestureName(c.gesture));
+    const auto rectOf = [&](int at) { return c.target == reveal ? list()->revealRect(at) : list()->checkBoxRect(at); };
+    workspace->revealed.clear();
+    const bool wasSelected = selected(triple, 1), otherWasSelected = selected(triple, 2);
+    perform(c.gesture, list()->viewport(), rectOf(row).center(), rectOf(other).center());
+    if (c.target == reveal) {
+      EXPECT_EQ(workspace->revealed,
+                std::vector<Path>(size_t(c.acts), scanner->duplicateGroups()[size_t(triple)].files()[1].url()));
+      EXPECT_EQ(selected(triple, 1), wasSelected);
+    } else {
+      EXPECT_TRUE(workspace->revealed.empty());
+      EXPECT_EQ(selected(triple, 1), c.acts % 2 ? !wasSelected : wasSelected);
+    }
+    EXPECT_EQ(selected(triple, 2), otherWasSelected);
+  }
+}
+
+TEST_F(DuplicatePageTest, ANewScanShowsItsListFromTheTop) {
+  for (int g = 0; g < 16; ++g)  // sixteen pairs of zero-filled copies, each pair its own size
+    for (const char* folder : {"Downloads", "Documents"})
+      sparseFile(home.home() / folder / ("copy" + std::to_string(g) + ".bin"), kMiB + g);
+  openPage();
+  ASSERT_EQ(scanner->duplicateGroups().size(), 16u);
+  QScrollBar* bar = list()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  page->scanButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !scanner->isScanning(); }));
+  ASSERT_EQ(scanner->duplicateGroups().size(), 16u);
+  QApplication::processEvents();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(list()->indexAt(QPoint(4, 4)).row(), 0);  // the largest set's header is the top row
 }
 
 // Not a pass/fail measure: prints how long the page takes with 5,000 groups.

@@ -105,6 +105,5 @@ TEST(DuplicateSelection, ToolbarHeaderAndAlertTexts) {
   EXPECT_EQ(trashResultText(1, 1'000'000, 0),
             "Successfully moved 1 duplicate files (" + platform::formatFileBytes(1'000'000) + ") to Trash.");
   EXPECT_EQ(trashResultText(12, 3'000'000, 2), "Moved 12 duplicate files (" + platform::formatFileBytes(3'000'000) +
-                                                   ") to Trash. 2 file(s) could not be removed due to permissions or "
-                                                   "lock attributes.");
+                                                   ") to Trash. 2 file(s) could not be moved.");
 }

@@ -8,7 +8,6 @@
 #include "views/search/search_filter_bar.h"
 #include "views/search/search_result_row.h"
 #include "views/search/search_results_list.h"
-#include "widgets/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +244,41 @@ TEST_F(SearchPageTest, RevealHandsTheStoredPathToTheFileManager) {
   platform::setWorkspace(nullptr);
   EXPECT_EQ(workspace->revealed, std::vector<platform::Path>{path});
   EXPECT_TRUE(trash->calls.empty());
+}
+
+TEST_F(SearchPageTest, EachGestureOnARowButtonActsAtMostOnceOnThePressedResult) {
+  using testing_support::Gesture;
+  testing_support::ScopedWorkspace workspace;
+  addFiles(6);
+  openAndWait();
+  enum Button { reveal, trashButton };
+  const struct {
+    Button button;
+    Gesture gesture;
+    bool acts;
+  } cases[] = {
+      {trashButton, Gesture::click, true},
+      {trashButton, Gesture::doubleClick, true},
+      {trashButton, Gesture::releasedElsewhere, false},
+      {reveal, Gesture::click, true},
+      {reveal, Gesture::doubleClick, true},
+      {reveal, Gesture::releasedElsewhere, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button == reveal ? "reveal " : "trash ") + testing_support::gestureName(c.gesture));
+    list()->doItemsLayout();
+    ASSERT_GE(rows()->resultCount(), 3);
+    const platform::Path pressed = rows()->itemAt(0)->url();
+    const auto rectOf = [&](int row) {
+      return c.button == reveal ? list()->revealButtonRect(row) : list()->trashButtonRect(row);
+    };
+    trash->calls.clear();
+    workspace->revealed.clear();
+    testing_support::perform(c.gesture, list()->viewport(), rectOf(0).center(), rectOf(1).center());
+    const std::vector<platform::Path> expected = c.acts ? std::vector{pressed} : std::vector<platform::Path>{};
+    EXPECT_EQ(c.button == reveal ? workspace->revealed : trash->calls, expected);
+    EXPECT_TRUE((c.button == reveal ? trash->calls : workspace->revealed).empty());
+  }
 }
 
 TEST_F(SearchPageTest, AnotherTargetIsWalkedAlone) {

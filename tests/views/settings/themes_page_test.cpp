@@ -1,6 +1,6 @@
 #include "views/settings/themes_page.h"
 
-#include "widgets/controls.h"
+#include "widgets/buttons.h"
 #include "widgets/fonts.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"

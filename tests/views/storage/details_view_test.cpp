@@ -1,6 +1,6 @@
 #include "widgets/alerts.h"
+#include "widgets/buttons.h"
 #include "widgets/colors.h"
-#include "widgets/controls.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "storage_test_support.h"
@@ -8,7 +8,6 @@
 #include "theme/theme_manager.h"
 #include "views/storage/item_row.h"
 #include "widgets/paint.h"
-#include "widgets/labels.h"
 #include "views/storage/treemap_details_view.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +147,49 @@ TEST_F(Details, RowsSelectZoomAndOfferTheMenu) {
   EXPECT_EQ(entries(menu), folderMenu());
   trigger(menu, "Zoom into Folder");
   EXPECT_EQ(drilled.size(), 2u);
+}
+
+// Drilling down shows the folder's children at once, so the second click of a double click on a
+// zoom button lands on the zoom button of the child that now lies under the mouse.
+TEST(ItemRowList, EachGestureActsAtMostOnceOnThePressedRow) {
+  using testing_support::Gesture;
+  const struct {
+    bool zoom;  // the zoom button, else the row itself (which selects)
+    Gesture gesture;
+    bool acts;
+  } cases[] = {
+      {true, Gesture::click, true},  {true, Gesture::doubleClick, true},  {true, Gesture::releasedElsewhere, false},
+      {false, Gesture::click, true}, {false, Gesture::doubleClick, true}, {false, Gesture::releasedElsewhere, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.zoom ? "zoom " : "row ") + testing_support::gestureName(c.gesture));
+    const FileItemPtr top = build(folder(
+        "Projects", {folder("Movies", {folder("Clips", {file("a.mp4", 500)}), folder("Stills", {file("b.jpg", 300)})}),
+                     folder("Music", {file("song.mp3", 600)})}));
+    ThemeManager theme;
+    ItemSelection selection;
+    FileItemList drilled;
+    std::unique_ptr<TreemapDetailsView> view;
+    view = std::make_unique<TreemapDetailsView>(
+        &theme, top, &selection,
+        [&](const FileItemPtr& item) {
+          drilled.push_back(item);
+          view->setCurrentFolder(item);
+        },
+        nullptr);
+    showSized(*view, {340, 700});
+    ItemRowList* list = view->contentsList();
+    const FileItemPtr pressed = list->rowModel()->itemAt(0);
+    const auto pointOf = [&](int row) {
+      return c.zoom ? ItemRowView::geometry(list->rowRect(row), *list->rowModel()->itemAt(row))
+                          .zoomButton.center()
+                          .toPoint()
+                    : list->rowRect(row).center();
+    };
+    testing_support::perform(c.gesture, list->viewport(), pointOf(0), pointOf(1));
+    EXPECT_EQ(drilled, c.zoom && c.acts ? FileItemList{pressed} : FileItemList{});
+    EXPECT_EQ(selection.selected(), !c.zoom && c.acts ? pressed : nullptr);
+  }
 }
 
 TEST_F(Details, NewFolderReplacesTheContents) {

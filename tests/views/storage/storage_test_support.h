@@ -91,9 +91,7 @@ inline void leave(QWidget* widget) {
 
 // The two clicks of a double click as a real mouse sends them: press, release, double click, release.
 inline void doubleClick(QWidget* widget, const QPoint& position) {
-  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
-  QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, position);
-  QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, position);
+  testing_support::perform(testing_support::Gesture::doubleClick, widget, position);
 }
 
 }  // namespace storage_test

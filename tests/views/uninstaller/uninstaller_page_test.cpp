@@ -8,8 +8,9 @@
 #include "views/uninstaller/orphaned_residues_tab.h"
 #include "views/uninstaller/residue_row.h"
 #include "views/uninstaller/uninstaller_state.h"
+#include "widgets/check_boxes.h"
 #include "widgets/colors.h"
-#include "widgets/kit.h"
+#include "widgets/fields.h"
 
 #include "bundle_fixtures.h"
 #include "gate.h"
@@ -412,6 +413,34 @@ TEST_F(UninstallerPageTest, TrashingOrphansUpdatesRowsTotalAndCount) {
   EXPECT_EQ(orphans->findChild<QLabel*>("emptyTitle")->text(), "No Orphaned Leftovers Found");
   EXPECT_EQ(orphans->totalLabel()->text(), "Total: " + platform::formatFileBytes(0));
   EXPECT_EQ(page->tabPicker()->button(1)->text(), "Orphaned Residues (0)");
+}
+
+TEST_F(UninstallerPageTest, EachGestureOnATrashButtonTrashesAtMostThePressedResidue) {
+  layOutFixture();
+  for (const char* name : {"Lost A", "Lost B", "Lost C"})
+    home.tree().fileOfSize(std::string("Library/Caches/") + name + "/blob", 150'000);
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  page->tabPicker()->button(1)->click();
+  ResidueList* residues = page->orphanedResiduesTab()->list();
+  const struct {
+    Gesture gesture;
+    bool trashes;
+  } cases[] = {{Gesture::click, true}, {Gesture::doubleClick, true}, {Gesture::releasedElsewhere, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(gestureName(c.gesture));
+    residues->doItemsLayout();
+    const int count = residues->rowModel()->rowCount();
+    ASSERT_GE(count, 3);
+    const Path pressed = residues->rowModel()->itemAt(0).url();
+    trash->calls.clear();
+    // Between the two clicks the trashed row leaves, and the next one moves up under the mouse.
+    perform(c.gesture, residues->viewport(), residues->buttonRect(0).center(), residues->buttonRect(1).center(),
+            [&] { waitUntil([&] { return residues->rowModel()->rowCount() < count; }); });
+    spin(std::chrono::milliseconds(30));
+    EXPECT_EQ(trash->calls, c.trashes ? std::vector{pressed} : std::vector<Path>{});
+    EXPECT_EQ(residues->rowModel()->rowCount(), c.trashes ? count - 1 : count);
+  }
 }
 
 TEST_F(UninstallerPageTest, RevealSelectsTheBundleAndRowsDrawTheirIconOrTheSymbol) {

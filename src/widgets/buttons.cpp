@@ -1,51 +1,14 @@
-#include "widgets/controls.h"
+#include "widgets/buttons.h"
 
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/paint.h"
 
-#include <QLayout>
 #include <QPainter>
-#include <QPainterPath>
-#include <QTimerEvent>
-#include <QVBoxLayout>
+#include <cmath>
 
 namespace ui {
-
-// Panel
-
-Panel::Panel(QWidget* parent) : QWidget(parent) {}
-
-void Panel::setColors(const QColor& fill, const QColor& outline, qreal outlineWidth) {
-  fill_ = fill;
-  outline_ = outline;
-  outlineWidth_ = outlineWidth;
-  update();
-}
-
-void Panel::setCornerRadius(qreal radius) {
-  radius_ = radius;
-  update();
-}
-
-static void paintRounded(QPainter& painter, const QRectF& bounds, qreal radius, const QColor& fill,
-                         const QColor& outline, qreal outlineWidth) {
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal inset = outline.alpha() > 0 ? outlineWidth / 2 : 0;
-  const QRectF r = bounds.adjusted(inset, inset, -inset, -inset);
-  QPainterPath path;
-  path.addRoundedRect(r, radius, radius);
-  if (fill.alpha() > 0) painter.fillPath(path, fill);
-  if (outline.alpha() > 0 && outlineWidth > 0) painter.strokePath(path, QPen(outline, outlineWidth));
-}
-
-void Panel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  paintRounded(painter, rect(), radius_, fill_, outline_, outlineWidth_);
-}
-
-// PillButton
 
 PillButton::PillButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setText(literalText(text));
@@ -165,8 +128,6 @@ void PillButton::paintEvent(QPaintEvent*) {
   }
 }
 
-// TextButton
-
 TextButton::TextButton(const QString& text, bool prominent, QWidget* parent)
     : QAbstractButton(parent), prominent_(prominent) {
   setText(literalText(text));
@@ -204,8 +165,10 @@ void TextButton::leaveEvent(QEvent* event) {
 void TextButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QColor fill = prominent_ ? tint_ : withAlpha(QColor(Qt::white), hovered_ ? 0.16 : 0.11);
-  if (isDown()) fill = prominent_ ? tint_.darker(125) : withAlpha(QColor(Qt::white), 0.22);
-  else if (prominent_ && hovered_) fill = tint_.lighter(112);
+  if (isDown())
+    fill = prominent_ ? tint_.darker(125) : withAlpha(QColor(Qt::white), 0.22);
+  else if (prominent_ && hovered_)
+    fill = tint_.lighter(112);
   paintRounded(painter, rect(), 5, fill, prominent_ ? QColor(Qt::transparent) : withAlpha(QColor(Qt::white), 0.12),
                0.5);
   painter.setFont(ui::font(pointSize_, QFont::Medium));
@@ -213,76 +176,41 @@ void TextButton::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText(text()));
 }
 
-Spinner::Spinner(QWidget* parent) : QWidget(parent) { setFixedSize(14, 14); }
-
-void Spinner::showEvent(QShowEvent*) {
-  if (!timer_) timer_ = startTimer(50);
-}
-
-void Spinner::hideEvent(QHideEvent*) {
-  if (timer_) killTimer(timer_);
-  timer_ = 0;
-}
-
-void Spinner::timerEvent(QTimerEvent*) {
-  angle_ = (angle_ + 30) % 360;
-  update();
-}
-
-void Spinner::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF centre = QRectF(rect()).center();
-  for (int i = 0; i < 12; ++i) {
-    painter.save();
-    painter.translate(centre);
-    painter.rotate(angle_ + i * 30);
-    painter.setPen(QPen(withAlpha(QColor(Qt::white), 0.15 + 0.85 * i / 11.0), 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(0, -3.5), QPointF(0, -6));
-    painter.restore();
-  }
-}
-
-void clearLayout(QLayout* layout) {
-  if (!layout) return;
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) delete w;
-    if (QLayout* child = item->layout()) clearLayout(child);
-    delete item;
-  }
-}
-
-}  // namespace ui
-
-namespace ui {
-
-namespace {
-class BorderHandle : public QSplitterHandle {
- public:
-  BorderHandle(ThemeManager* themeManager, Qt::Orientation orientation, QSplitter* parent)
-      : QSplitterHandle(orientation, parent), themeManager_(themeManager) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), currentColors(themeManager_).border);
-  }
-
- private:
-  ThemeManager* themeManager_;
-};
-}  // namespace
-
-ThemedSplitter::ThemedSplitter(ThemeManager* themeManager, Qt::Orientation orientation, QWidget* parent)
-    : QSplitter(orientation, parent), themeManager_(themeManager) {
-  setChildrenCollapsible(false);
-  setHandleWidth(1);
-  onThemeChange(themeManager_, this, [this] {
-    for (int i = 0; i < count(); ++i) handle(i)->update();
+SpinningSymbolButton::SpinningSymbolButton(const QString& text, QWidget* parent)
+    : PillButton(text, parent), turn_(new QVariantAnimation(this)), settle_(new QVariantAnimation(this)) {
+  turn_->setStartValue(0.0);
+  turn_->setEndValue(360.0);
+  turn_->setDuration(1000);
+  turn_->setLoopCount(-1);
+  turn_->setEasingCurve(QEasingCurve::Linear);
+  connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    angle_ = value.toReal();
+    update();
+  });
+  settle_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(settle_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    angle_ = std::fmod(value.toReal(), 360.0);
+    update();
   });
 }
 
-QSplitterHandle* ThemedSplitter::createHandle() { return new BorderHandle(themeManager_, orientation(), this); }
+void SpinningSymbolButton::setSpinning(bool spinning) {
+  if (spinning == spinning_) return;
+  spinning_ = spinning;
+  if (spinning) {
+    settle_->stop();
+    turn_->setStartValue(angle_);
+    turn_->setEndValue(angle_ + 360.0);
+    turn_->start();
+  } else {
+    turn_->stop();
+    // The rest of the turn, at most half a second.
+    const qreal remaining = angle_ > 0 ? 360.0 - angle_ : 0.0;
+    settle_->setStartValue(angle_);
+    settle_->setEndValue(angle_ + remaining);
+    settle_->setDuration(std::max(1, int(500 * remaining / 360.0)));
+    settle_->start();
+  }
+}
 
 }  // namespace ui
-

@@ -3,33 +3,11 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
-#include <QSplitter>
 #include <QString>
-#include <QWidget>
+#include <QVariantAnimation>
 
-class ThemeManager;
-class QLayout;
-
-// The shared controls of the pages.
+// Buttons: the pill, the bordered or prominent text button, and the pill whose symbol spins.
 namespace ui {
-
-// A rounded panel painted with a fill and an optional outline; lays out its children as usual.
-class Panel : public QWidget {
-  Q_OBJECT
- public:
-  explicit Panel(QWidget* parent = nullptr);
-  void setColors(const QColor& fill, const QColor& outline, qreal outlineWidth = 1.0);
-  void setCornerRadius(qreal radius);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QColor fill_;
-  QColor outline_;
-  qreal outlineWidth_ = 1.0;
-  qreal radius_ = 10.0;
-};
 
 // A plain button drawn as a rounded pill: an optional symbol and a text, with its own fill, outline
 // and text colour.
@@ -97,41 +75,24 @@ class TextButton : public QAbstractButton {
   int pointSize_ = 12;
 };
 
-// A small indeterminate spinner.
-class Spinner : public QWidget {
+// A pill button whose symbol can spin: while spinning it turns once a second at a steady speed;
+// when spinning stops it eases back to rest.
+class SpinningSymbolButton : public PillButton {
   Q_OBJECT
  public:
-  explicit Spinner(QWidget* parent = nullptr);
+  explicit SpinningSymbolButton(const QString& text, QWidget* parent = nullptr);
+  void setSpinning(bool spinning);
+  bool isSpinning() const { return spinning_; }
+  qreal symbolAngle() const { return angle_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
+  qreal symbolRotation() const override { return angle_; }
 
  private:
-  int angle_ = 0;
-  int timer_ = 0;
+  bool spinning_ = false;
+  qreal angle_ = 0;
+  QVariantAnimation* turn_;
+  QVariantAnimation* settle_;
 };
 
-// Removes and deletes every item and widget of a layout.
-void clearLayout(QLayout* layout);
-
-}  // namespace ui
-
-namespace ui {
-
-// A splitter whose 1-point divider is drawn in the theme's border colour (no style sheet, so the
-// palettes of the panes stay their own).
-class ThemedSplitter : public QSplitter {
-  Q_OBJECT
- public:
-  ThemedSplitter(ThemeManager* themeManager, Qt::Orientation orientation, QWidget* parent = nullptr);
-
- protected:
-  QSplitterHandle* createHandle() override;
-
- private:
-  ThemeManager* themeManager_;
-};
 }  // namespace ui
