@@ -249,7 +249,7 @@ class QuietWorkspace : public platform::Workspace {
  public:
   void openUrl(const QUrl&) override {}
   void revealInFileManager(const platform::Path&) override {}
-  void copyToClipboard(const QString&) override {}
+  void copyPathToClipboard(const platform::Path&) override {}
 };
 
 // The application's window on the storage section, resized between its smallest size and a larger
