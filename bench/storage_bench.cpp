@@ -102,6 +102,14 @@ FileItemPtr syntheticFolder(size_t count, uint64_t seed) {
   return root;
 }
 
+// Puts `top` below the scanned root: the storage state views only nodes of the tree it shows.
+void graft(const FileItemPtr& top, const FileItemPtr& root) {
+  top->setParent(root);
+  FileItemList children = root->children() ? *root->children() : FileItemList{};
+  children.push_back(top);
+  root->setChildren(std::move(children));
+}
+
 double millis(const std::function<void()>& work) {
   QElapsedTimer timer;
   timer.start();
@@ -178,6 +186,7 @@ void runSection(ThemeManager& theme, const FileItemPtr& big) {
     siblings.push_back(node(top, "other-" + std::to_string(i), i % 2 == 0, big->size() / (4 + i), random));
   big->setParent(top);
   attach(top, std::move(siblings));
+  graft(top, scanner.rootItem());
 
   // The window's content at its minimum size (1040 by 680 less the sidebar and the toolbar) and at
   // a larger one.
@@ -274,10 +283,11 @@ int runWindow(size_t count) {
   while (scanner->isScanning() || !scanner->rootItem()) QApplication::processEvents(QEventLoop::AllEvents, 20);
 
   // Each folder a child of its own parent, as a drill-down leaves it.
-  auto placed = [](FileItemPtr folder) {
+  auto placed = [scanner](FileItemPtr folder) {
     auto top = FileItem::make("/bench", "bench", true, 0, 0, FileCategory::other);
     folder->setParent(top);
     attach(top, {folder});
+    graft(top, scanner->rootItem());
     return folder;
   };
   const FileItemPtr big = placed(spreadFolder(count, 7)), few = placed(syntheticFolder(9, 7));
