@@ -4,6 +4,7 @@
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/slim_scroll_bar.h"
 #include "engines/system_monitor.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
@@ -226,7 +228,7 @@ SidebarView::SidebarView(ThemeManager* themeManager, SystemMonitor* systemMonito
   wordmark->addWidget(ui::label(QStringLiteral("LUCIGRAM"), titleFont, Qt::white, this));
   QFont subtitleFont = ui::font(9, QFont::Bold);
   subtitleFont.setLetterSpacing(QFont::AbsoluteSpacing, 6.2);
-  wordmark->addWidget(ui::label(QStringLiteral("MAC"), subtitleFont, QColor::fromRgbF(0.65f, 0.72f, 0.82f), this));
+  wordmark->addWidget(ui::label(QStringLiteral("LINUX"), subtitleFont, QColor::fromRgbF(0.65f, 0.72f, 0.82f), this));
   header->addLayout(wordmark);
   header->addStretch(1);
   column->addLayout(header);
@@ -244,6 +246,7 @@ SidebarView::SidebarView(ThemeManager* themeManager, SystemMonitor* systemMonito
   list_->setItemDelegate(new sidebar_detail::SectionDelegate(themeManager_, list_));
   list_->setStyleSheet("QListWidget { background: transparent; outline: 0; }");
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ui::setSlimScrollBar(list_->verticalScrollBar());
   list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   for (NavigationSection section : navigation_section::allCases()) {
     auto* row = new QListWidgetItem(navigation_section::rawValue(section), list_);

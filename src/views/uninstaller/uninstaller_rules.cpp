@@ -41,7 +41,7 @@ QString confirmationTitle(const AppInfo* app) {
 
 QString confirmationMessage() {
   return QStringLiteral(
-      "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. "
+      "This will move the application bundle and all selected ~/Library leftover files into the Trash. "
       "You can restore them from Trash if needed.");
 }
 
@@ -56,6 +56,10 @@ QString uninstallResultText(const QString& name, const AppScanner::UninstallResu
   }
   return QStringLiteral("Successfully uninstalled ") + name +
          QStringLiteral(" and moved application bundle and residues to Trash.");
+}
+
+bool uninstallReportsFailure(const AppScanner::UninstallResult& result) {
+  return !result.success || result.unmovedLeftoverCount > 0;
 }
 
 int64_t totalSize(const std::vector<AssociatedItem>& items) {

@@ -117,7 +117,7 @@ TEST_F(Rings, ContextMenuActsOnTheSectorUnderThePointer) {
   ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), pointOn("movie.mp4"));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), fileMenu());
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   EXPECT_EQ(trashed, FileItemList{childNamed(root, "movie.mp4")});
 
   // Zoom drills into any folder, even an empty one.
@@ -140,7 +140,7 @@ TEST_F(Rings, ContextMenuAfterADrillDownTargetsTheNewFolder) {
   ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), at);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->target(), view->sectors()[size_t(under)].item);
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   ASSERT_EQ(trashed.size(), 1u);
   EXPECT_NE(trashed[0], docs);
 }
@@ -199,4 +199,56 @@ TEST(CenterHud, FolderAndSectorForms) {
                          QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom")}));
   sector.item = sub;
   EXPECT_EQ(CenterHudContent::elements(*top, &sector, colors)[0].symbol, "folder.fill");
+}
+
+TEST(CenterHud, WrappedTextBreaksAtItsSeparatorsAndLeavesNoWordAlone) {
+  const QFont font = ui::font(8);
+  const QFontMetricsF metrics(font);
+  const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+  const QString hint = QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom");
+  struct Case {
+    const char* what;
+    QString text;
+    qreal width;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"fits", hint, width("Click: Inspect \u2022 Double-click: Zoom"), {hint}},
+      {"one word short of the whole: at the separator",
+       hint,
+       width("Click: Inspect \u2022 Double-click:"),
+       {"Click: Inspect", "Double-click: Zoom"}},
+      {"each part just fits", hint, width("Double-click: Zoom"), {"Click: Inspect", "Double-click: Zoom"}},
+      {"a part too wide: between words, the last not alone",
+       "one two three",
+       width("one two three") - 1,
+       {"one", "two three"}},
+      {"after a hyphen",
+       "Double-click: Zoom",
+       std::max(width("Double-click:"), width("click: Zoom")),
+       {"Double-", "click: Zoom"}},
+      {"no separator and room", "44.4% of folder", width("44.4% of folder"), {"44.4% of folder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CenterHudContent::wrappedLines(c.text, font, c.width), c.lines);
+  }
+}
+
+TEST(CenterHud, TheHintKeepsZoomWithItsWordsInTheWindowsDiscs) {
+  // The centre disc of the rings at the window's smallest size (1040 by 680) and at 1280 by 800.
+  ThemeManager theme;
+  ItemSelection selection;
+  const FileItemPtr top = build(folder("top", {folder("sub", {file("a.zip", 5)}), file("b.zip", 3)}));
+  ColorRingsCanvasView view(&theme, top, *top->children(), &selection, nullptr, nullptr);
+  for (const QSize& card : {QSize(430, 508), QSize(670, 648)}) {
+    SCOPED_TRACE(card.width());
+    showSized(view, card + QSize(0, 40));
+    view.cardArea()->resize(card);
+    const qreal width = view.hudFrame().width() - 16;
+    const QStringList lines = CenterHudContent::wrappedLines(
+        QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom"), ui::font(8), width);
+    EXPECT_FALSE(lines.contains("Zoom")) << lines.join('|').toStdString();
+    for (const QString& line : lines) EXPECT_LE(QFontMetricsF(ui::font(8)).horizontalAdvance(line), width);
+  }
 }
