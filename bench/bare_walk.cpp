@@ -142,7 +142,7 @@ void listFolder(const std::string& path, char* buffer, Counts& counts, std::vect
 }
 
 void work(FolderStack& stack, Counts& counts) {
-  const auto buffer = std::make_unique<char[]>(kBufferSize);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);  // pages touched as filled
   std::vector<std::string> subfolders;
   std::string folder;
   while (stack.take(&folder)) {
