@@ -45,7 +45,13 @@ void StorageState::rescan() { diskScanner_->scan(targetFolder_, 4); }
 bool StorageState::trash(const FileItemPtr& item) {
   // A node of a tree no longer shown (a menu opened before a rescan) is not the file it was.
   if (!item || !tree_edit::isInTree(item, diskScanner_->rootItem())) return false;
-  if (!environment_.trash->trashItem(item->url())) return false;
+  // Walked to from the scanned folder without following a link: a folder of the tree that became
+  // one since the scan leads nowhere.
+  const FileItemPtr root = diskScanner_->rootItem();
+  const platform::Path url = item->url();
+  const platform::ListedItem listed =
+      item == root ? platform::ListedItem(url) : platform::ListedItem(url, platform::ItemTrail{root->url(), {}, {}});
+  if (!environment_.trash->trashItem(listed)) return false;
   tree_edit::detachFromTree(item);
   if (isSameOrDescendant(selection_->selected(), item)) selection_->clear();
   const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(viewedItem_, item, diskScanner_->rootItem());
