@@ -96,8 +96,11 @@ AppScanner::ScanResult AppScanner::runScan() const {
       knownBundleIDs.insert(lowercased(bundleId));
       const QString version = bundle->string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("1.0"));
 
+      // The uninstall walks from the applications folder, as found now, to this very bundle.
+      std::optional<platform::ItemTrail> trail = files.trailTo(root, entry.path);
       result.apps.push_back(AppInfo::make(name, bundleId, version, entry.path, calculateSize(entry.path),
                                           findAssociatedFiles(name, bundleId), platform::iconForFile(entry.path)));
+      if (trail) result.apps.back()->setBundleTrail(std::move(*trail));
     }
   }
   std::stable_sort(result.apps.begin(), result.apps.end(),
@@ -193,7 +196,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   for (const platform::RunningApplication& running : platform::runningApplications(app->bundleIdentifier())) {
     running.terminate();
   }
-  if (!safeMoveToTrash(app->bundleURL(), env_)) {
+  if (!safeMoveToTrash(app->listedBundle(), env_)) {
     return {false,
             QStringLiteral("Could not move %1.app to Trash. Please verify permissions or administrator credentials.")
                 .arg(app->displayName()),

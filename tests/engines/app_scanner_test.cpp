@@ -359,6 +359,39 @@ TEST_F(AppScannerTest, BundleThatCannotMoveLeavesEverythingInPlace) {
   EXPECT_EQ(scanner.installedApps().size(), 1u);
 }
 
+// After the scan the applications folder became a link to another folder, or the bundle another
+// bundle of the same name: the uninstall moves neither that bundle nor the leftovers.
+TEST_F(AppScannerTest, UninstallTakesOnlyTheBundleTheScanListed) {
+  for (const bool folderBecameALink : {true, false}) {
+    SCOPED_TRACE(folderBecameALink ? "folder became a link" : "bundle replaced");
+    ScopedHome fixture;
+    Environment e = env;
+    e.homeDirectory = fixture.home();
+    e.applicationFolders = {fixture.home() / "Applications"};
+    fixture.tree().file("Applications/Demo.app/Contents/Info.plist", infoPlist("com.example.demo"));
+    const Path leftover = fixture.tree().fileOfSize("Library/Logs/Demo/l", 4000);
+    AppScanner scanner(e);
+    scan(scanner);
+    const AppInfoPtr demo = find(scanner, "Demo");
+    ASSERT_TRUE(demo);
+    Path other;
+    if (folderBecameALink) {
+      other = fixture.tree().file("Other/Demo.app/Contents/Info.plist", infoPlist("com.example.other"));
+      std::filesystem::rename(fixture.home() / "Applications", fixture.home() / "Applications-old");
+      std::filesystem::create_directory_symlink(fixture.home() / "Other", fixture.home() / "Applications");
+    } else {
+      std::filesystem::rename(demo->bundleURL(), fixture.home() / "Demo-old.app");
+      other = fixture.tree().file("Applications/Demo.app/Contents/Info.plist", infoPlist("com.example.other"));
+    }
+
+    const auto result = scanner.uninstall(demo, true);
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(std::filesystem::exists(fixture.home() / ".Trash/Demo.app"));
+  }
+}
+
 TEST_F(AppScannerTest, UninstallCountsSelectedLeftoversThatStayed) {
   app("Applications/Demo.app", "com.example.demo");
   const Path stuck = library("Caches/com.example.demo/c", 4000).parent_path();
