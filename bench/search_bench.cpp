@@ -38,8 +38,10 @@ int main(int argc, char** argv) {
   platform::WorkQueue& pool = large_file_search::sharedPool();  // lives as long as the process, as in the app
   Receiver receiver;
   const auto start = std::chrono::steady_clock::now();
-  large_file_search::startDelivering(pool, large_file_search::searchRoots(target, files->homeDirectoryForCurrentUser()),
-                                     files, &receiver, &Receiver::publish);
+  large_file_search::startDelivering(
+      pool,
+      large_file_search::searchRoots(target, files->homeDirectoryForCurrentUser(), platform::UserPlaces::current()),
+      files, &receiver, &Receiver::publish);
   app.exec();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

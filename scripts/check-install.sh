@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build (${1:-${BUILD_DIR:-build}}) into a temporary prefix and checks what lands there: the
-# executable, the desktop entry, the icons and the metainfo. Where desktop-file-validate and appstreamcli
-# are installed, the desktop entry and the metainfo must also pass them.
+# executable, the desktop entry, the icons, the metainfo and the symbol font's licence notice. Where
+# desktop-file-validate and appstreamcli are installed, the desktop entry and the metainfo must also
+# pass them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-${BUILD_DIR:-build}}
@@ -16,6 +17,8 @@ failures=0
 fail() { echo "install check: $*" >&2; failures=$((failures + 1)); }
 
 [ -x "$prefix/bin/quivane" ] || fail "bin/quivane is missing or not executable"
+notice=$prefix/share/doc/quivane/MaterialIcons-LICENSE.txt
+[ -f "$notice" ] && grep -q 'Apache License' "$notice" || fail "the symbol font's licence notice is missing"
 [ -f "$desktop" ] || fail "share/applications/$id.desktop is missing"
 [ -f "$metainfo" ] || fail "share/metainfo/$id.metainfo.xml is missing"
 svg=$prefix/share/icons/hicolor/scalable/apps/$id.svg
@@ -56,4 +59,4 @@ if [ -f "$metainfo" ]; then
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "install check: the executable, the desktop entry, $id's icons and the metainfo are in place"
+echo "install check: the executable, the desktop entry, $id's icons, the metainfo and the font licence are in place"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the application need, when any is missing.
+# Installs the Debian packages the build, the tests, the application and the CI checks (the install
+# check's validators, the format check's git-clang-format) need, when any is missing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -7,6 +8,7 @@ packages=(
   libgtest-dev googletest
   fonts-material-design-icons-iconfont
   desktop-file-utils appstream
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -14,16 +14,21 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 
 QString aboutPanelText() {
-  return QStringList{QStringLiteral("Version ") + QLatin1String(build_info::version) +
-                         QStringLiteral(" (Native Apple Silicon & Intel)"),
+  // The processor architecture of the build, as written in prose ("x86-64", "arm64").
+  const QString architecture = QSysInfo::buildCpuArchitecture().replace(QLatin1Char('_'), QLatin1Char('-'));
+  return QStringList{QStringLiteral("Version ") + QLatin1String(build_info::version) + QStringLiteral(" (Native ") +
+                         architecture + QLatin1Char(')'),
                      QString(),
                      QStringLiteral("Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, "
                                     "Duplicate Hunter & Live Telemetry."),
-                     QString(), QStringLiteral("Support: ") + contact::supportEmailAddress(),
-                     QStringLiteral("Website: ") + contact::websiteURL(), QString(),
+                     QString(),
+                     QStringLiteral("Support: ") + contact::supportEmailAddress(),
+                     QStringLiteral("Website: ") + contact::websiteURL(),
+                     QString(),
                      QStringLiteral("100% Local & Privacy-First.")}
       .join(QLatin1Char('\n'));
 }

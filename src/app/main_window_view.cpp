@@ -164,7 +164,7 @@ void MainWindowView::requestCloudAccessAndScan(const QString& name, const platfo
                     QStringLiteral("Permission Required for ") + name, QMessageBox::NoButton, window());
   alert.setObjectName("cloudAccessAlert");
   alert.setTextFormat(Qt::PlainText);
-  alert.setInformativeText(QStringLiteral("macOS requires permission to scan your ") + name +
+  alert.setInformativeText(QStringLiteral("The system requires permission to scan your ") + name +
                            QStringLiteral(" files.\n\nClick 'Grant Permission' to select your ") + name +
                            QStringLiteral(" folder and authorize access, or open System Settings."));
   alert.setWindowModality(Qt::ApplicationModal);

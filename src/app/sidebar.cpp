@@ -226,7 +226,7 @@ SidebarView::SidebarView(ThemeManager* themeManager, SystemMonitor* systemMonito
   wordmark->addWidget(ui::label(QStringLiteral("LUCIGRAM"), titleFont, Qt::white, this));
   QFont subtitleFont = ui::font(9, QFont::Bold);
   subtitleFont.setLetterSpacing(QFont::AbsoluteSpacing, 6.2);
-  wordmark->addWidget(ui::label(QStringLiteral("MAC"), subtitleFont, QColor::fromRgbF(0.65f, 0.72f, 0.82f), this));
+  wordmark->addWidget(ui::label(QStringLiteral("LINUX"), subtitleFont, QColor::fromRgbF(0.65f, 0.72f, 0.82f), this));
   header->addLayout(wordmark);
   header->addStretch(1);
   column->addLayout(header);

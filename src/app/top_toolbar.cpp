@@ -18,16 +18,17 @@ namespace {
 
 struct FixedTarget {
   const char* title;
-  platform::Path (*folder)(const platform::Path& home);
+  platform::Path (*folder)(const Environment& env);
 };
 
+// A standard folder the desktop turns off gives an empty path, and no menu entry.
 const FixedTarget kFixedTargets[] = {
-    {"Home Folder (~/)", [](const platform::Path& home) { return home; }},
-    {"Downloads", [](const platform::Path& home) { return home / "Downloads"; }},
-    {"Documents", [](const platform::Path& home) { return home / "Documents"; }},
-    {"Desktop", [](const platform::Path& home) { return home / "Desktop"; }},
-    {"Applications (/Applications)", [](const platform::Path&) { return platform::Path("/Applications"); }},
-    {"Entire Mac Drive (/)", [](const platform::Path&) { return platform::Path("/"); }},
+    {"Home Folder (~/)", [](const Environment& env) { return env.homeDirectory; }},
+    {"Downloads", [](const Environment& env) { return env.places.folder(platform::StandardFolder::downloads); }},
+    {"Documents", [](const Environment& env) { return env.places.folder(platform::StandardFolder::documents); }},
+    {"Desktop", [](const Environment& env) { return env.places.folder(platform::StandardFolder::desktop); }},
+    {"Applications (/Applications)", [](const Environment&) { return platform::Path("/Applications"); }},
+    {"Entire Drive (/)", [](const Environment&) { return platform::Path("/"); }},
 };
 
 }  // namespace
@@ -122,9 +123,9 @@ void TopToolbar::paintEvent(QPaintEvent*) {
 QMenu* TopToolbar::buildFolderMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName("folderMenu");
-  const platform::Path home = state_->environment().homeDirectory;
   for (const FixedTarget& target : kFixedTargets) {
-    const platform::Path folder = target.folder(home);
+    const platform::Path folder = target.folder(state_->environment());
+    if (folder.empty()) continue;
     menu->addAction(ui::literalText(QString::fromUtf8(target.title)), this, [this, folder] { state_->scan(folder); });
   }
   menu->addSeparator();

@@ -555,9 +555,9 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
   if (targetDirectories) {
     roots = *targetDirectories;
   } else {
-    for (const char* name : {"Downloads", "Documents", "Desktop", "Movies", "Pictures"}) {
-      roots.push_back(env_.homeDirectory / name);
-    }
+    using platform::StandardFolder;
+    roots = env_.places.folderList({StandardFolder::downloads, StandardFolder::documents, StandardFolder::desktop,
+                                    StandardFolder::movies, StandardFolder::pictures});
   }
   scannedRoots_ = roots;
   auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {

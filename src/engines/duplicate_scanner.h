@@ -41,8 +41,8 @@ class DuplicateScanner : public QObject {
   bool isScanning() const { return isScanning_; }
   const QString& statusMessage() const { return statusMessage_; }
 
-  // Main thread. nullopt searches the home folder's Downloads, Documents, Desktop, Movies and
-  // Pictures. Ignored while a scan runs.
+  // Main thread. nullopt searches the standard Downloads, Documents, Desktop, Movies (Videos) and
+  // Pictures folders. Ignored while a scan runs.
   void scan(std::optional<std::vector<platform::Path>> targetDirectories = std::nullopt);
   // Main thread. Moves every selected copy to the Trash; the completion runs on the main thread.
   void trashSelected(TrashCompletion completion = {});

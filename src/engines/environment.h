@@ -4,6 +4,7 @@
 #include "platform/path.h"
 #include "platform/script_runner.h"
 #include "platform/trash.h"
+#include "platform/user_places.h"
 
 #include <memory>
 #include <vector>
@@ -18,16 +19,17 @@ struct Environment {
   platform::Path homeDirectory;                     // the current user's home folder
   platform::Path homeTrash;  // the freedesktop home Trash (its files and info folders), which the system's moves fill
   std::vector<platform::Path> applicationFolders;  // "/Applications", then home + "Applications"
+  platform::UserPlaces places;                     // the XDG cache home and the home's standard folders
   std::shared_ptr<platform::FileManager> fileManager;
   std::shared_ptr<platform::Trash> trash;
   std::shared_ptr<platform::ScriptRunner> scriptRunner;
   std::shared_ptr<platform::SystemStatistics> statistics;
 
   // The real system: home from the file manager, POSIX file manager, freedesktop Trash (the home
-  // Trash under XDG_DATA_HOME), the shell script runner and /proc statistics.
+  // Trash under XDG_DATA_HOME), the desktop's places, the shell script runner and /proc statistics.
   static Environment system();
-  // The real services with another home folder (application folders and the home Trash,
-  // home/.local/share/Trash, follow it); for fixtures.
+  // The real services with another home folder (application folders, the home Trash,
+  // home/.local/share/Trash, and the places' defaults follow it); for fixtures.
   static Environment withHome(const platform::Path& home);
 
   const platform::FileManager& files() const { return *fileManager; }

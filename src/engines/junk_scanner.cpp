@@ -30,12 +30,22 @@ constexpr GroupRow kGroupRows[] = {
      "DerivedData, iOS device support logs, and build artifacts that can be safely rebuilt."},
     {JunkType::nodeModules, "Node Modules Packages",
      "Duplicate or unused node_modules directories found across your workspace."},
-    {JunkType::userCaches, "User Application Caches", "Temporary internet and app caches stored in ~/Library/Caches."},
+    {JunkType::userCaches, "User Application Caches", "Temporary internet and app caches stored in ~/.cache."},
     {JunkType::logs, "App & Crash Logs", "Diagnostic reports, crash dumps, and historical application logs."},
-    {JunkType::trash, "macOS Trash", "Items currently sitting in your Trash waiting to be permanently removed."},
+    {JunkType::trash, "Trash", "Items currently sitting in your Trash waiting to be permanently removed."},
 };
 
-constexpr const char* kProjectRoots[] = {"Desktop", "Documents", "Developer", "Projects", "Workspace"};
+// Where node_modules folders are looked for: the standard Desktop and Documents folders, then the
+// home's developer folders; each folder once.
+std::vector<platform::Path> projectRoots(const Environment& env) {
+  std::vector<platform::Path> roots =
+      env.places.folderList({platform::StandardFolder::desktop, platform::StandardFolder::documents});
+  for (const char* name : {"Developer", "Projects", "Workspace"}) {
+    const platform::Path root = env.homeDirectory / name;
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+  }
+  return roots;
+}
 
 bool onMainThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -168,8 +178,7 @@ std::vector<JunkItem> JunkScanner::scanNodeModules() const {
   std::vector<JunkItem> items;
   platform::EnumerationOptions options;
   options.skipsHiddenFiles = true;
-  for (const char* root : kProjectRoots) {
-    const platform::Path rootPath = env_.homeDirectory / root;
+  for (const platform::Path& rootPath : projectRoots(env_)) {
     if (!env_.files().fileExists(rootPath) || !DiskScanner::isPathAccessibleAndReadable(rootPath, env_.files())) {
       continue;
     }
@@ -195,7 +204,7 @@ std::vector<JunkItem> JunkScanner::scanNodeModules() const {
 
 std::vector<JunkItem> JunkScanner::scanUserCaches() const {
   std::vector<JunkItem> items;
-  for (const auto& child : listChildren(env_, env_.homeDirectory / "Library/Caches", true)) {
+  for (const auto& child : listChildren(env_, env_.places.cacheHome, true)) {
     if (stopped_) break;
     const int64_t size = calculateSize(child.path);
     if (size <= kTenMiB) continue;
@@ -232,7 +241,7 @@ std::vector<JunkItem> JunkScanner::scanTrash() const {
   for (const auto& child : listChildren(env_, env_.homeTrash / "files", false)) {
     if (stopped_) break;
     items.emplace_back(platform::displayName(child.name), child.path, calculateSize(child.path),
-                       QStringLiteral("Deleted item in macOS Trash"));
+                       QStringLiteral("Deleted item in Trash"));
     items.back().trail = child.trail;
   }
   sortLargestFirst(items);

@@ -26,11 +26,10 @@ constexpr std::array<std::string_view, 16> kSkippedFolderNames = {
     "node_modules", ".git", ".build", "DerivedData", "Pods", "Caches", "vendor", ".venv",
     "venv", ".cargo", ".rustup", "build", "dist", "Cache", "TemporaryItems", "Containers"};
 
-constexpr std::array<std::string_view, 8> kHomeSearchRoots = {
-    "Downloads", "Documents", "Desktop", "Movies", "Music", "Pictures", "Library/CloudStorage",
-    "Library/Mobile Documents/com~apple~CloudDocs"};
-
-constexpr size_t kRootsWithoutTarget = 6;  // the home roots up to "Pictures"
+// The cloud folders below the home folder that a search of the home folder or of "/" walks after the
+// standard folders.
+constexpr std::array<std::string_view, 2> kCloudSearchRoots = {"Library/CloudStorage",
+                                                               "Library/Mobile Documents/com~apple~CloudDocs"};
 
 // One large file met by a worker. `key` orders the finds as one depth-first walk in listing order
 // would meet them: the root's index, then the listing index of each folder down to the file's, then
@@ -249,8 +248,6 @@ bool isPackageFolderName(std::string_view name) {
   return !extension.empty() && platform::isPackageExtension(std::string(extension));
 }
 
-const std::array<std::string_view, 8>& homeSearchRoots() { return kHomeSearchRoots; }
-
 std::string standardizedPath(std::string_view path) {
   const bool absolute = !path.empty() && path.front() == '/';
   std::vector<std::string_view> segments;
@@ -277,17 +274,19 @@ std::string standardizedPath(std::string_view path) {
   return out;
 }
 
-std::vector<platform::Path> searchRoots(const std::optional<platform::Path>& target, const platform::Path& home) {
-  size_t count = kHomeSearchRoots.size();
+std::vector<platform::Path> searchRoots(const std::optional<platform::Path>& target, const platform::Path& home,
+                                        const platform::UserPlaces& places) {
   if (target) {
     const std::string standardized = standardizedPath(target->native());
     if (standardized != standardizedPath(home.native()) && standardized != "/") return {*target};
-  } else {
-    count = kRootsWithoutTarget;
   }
-  std::vector<platform::Path> roots;
-  roots.reserve(count);
-  for (size_t i = 0; i < count; ++i) roots.push_back(home / kHomeSearchRoots[i]);
+  using platform::StandardFolder;
+  std::vector<platform::Path> roots =
+      places.folderList({StandardFolder::downloads, StandardFolder::documents, StandardFolder::desktop,
+                         StandardFolder::movies, StandardFolder::music, StandardFolder::pictures});
+  if (target) {
+    for (std::string_view cloud : kCloudSearchRoots) roots.push_back(home / cloud);
+  }
   return roots;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/file_manager.h"
 #include "platform/path.h"
 #include "platform/queues.h"
+#include "platform/user_places.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,16 +40,15 @@ bool isSkippedFolderName(std::string_view name);
 // A folder the walk does not enter as a package: the file manager's package test on its name.
 bool isPackageFolderName(std::string_view name);
 
-// The folders below the home folder that a search of the home folder or of "/" walks, in order.
-const std::array<std::string_view, 8>& homeSearchRoots();
-
 // The path as file-URL standardization gives it: "." segments dropped, ".." removing the segment
 // before it as text (links are not resolved), repeated and trailing slashes dropped ("/" stays).
 std::string standardizedPath(std::string_view path);
 
-// The folders a search walks: without a target the first six home roots; for the home folder or
-// "/" (compared after standardization) all eight; for any other folder, that folder as given.
-std::vector<platform::Path> searchRoots(const std::optional<platform::Path>& target, const platform::Path& home);
+// The folders a search walks: without a target the standard Downloads, Documents, Desktop, Movies,
+// Music and Pictures folders of `places`; for the home folder or "/" (compared after
+// standardization) those, then the cloud folders; for any other folder, that folder as given.
+std::vector<platform::Path> searchRoots(const std::optional<platform::Path>& target, const platform::Path& home,
+                                        const platform::UserPlaces& places);
 
 // One search in progress.
 class Run {

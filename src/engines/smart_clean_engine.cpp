@@ -175,7 +175,7 @@ void SmartCleanEngine::finishScan() {
   setStatusMessage(summary.totalReclaimableBytes() > 0
                        ? QStringLiteral("Smart Scan completed: ") + summary.formattedTotal() +
                              QStringLiteral(" can be reclaimed")
-                       : QStringLiteral("Smart Scan completed: Your Mac is running lean and optimized"));
+                       : QStringLiteral("Smart Scan completed: Your computer is running lean and optimized"));
 }
 
 void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
@@ -189,7 +189,7 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
   }
   summaryFollowsJunk_ = false;
   setIsCleaning(true);
-  setStatusMessage(QStringLiteral("Safely purging selected caches and residues to macOS Trash..."));
+  setStatusMessage(QStringLiteral("Safely purging selected caches and residues to the Trash..."));
 
   std::set<JunkType> junkTypes;
   for (SmartCleanCategory category : categories) {

@@ -67,7 +67,7 @@ QString removalRationaleFor(const platform::Path& url, FileCategory category) {
         "Downloaded software installer. Once installed, disk images are usually no longer needed.");
   if (startsWithAny(p, {"/system", "/usr", "/bin"}))
     return QStringLiteral(
-        "Core macOS operating system component. Protected and managed by Apple System Integrity Protection.");
+        "Core Linux operating system component. Installed and managed by the system's package manager.");
   if (p.starts_with("/applications"))
     return QStringLiteral(
         "Installed application bundle. Use Quivane App Uninstaller to remove cleanly with leftover eradication.");

@@ -14,7 +14,7 @@ constexpr EnumEntry<JunkType> kEntries[] = {
     {JunkType::nodeModules, "node_modules Bloat", "cube.box.fill"},
     {JunkType::userCaches, "User Caches", "sparkles"},
     {JunkType::logs, "System & App Logs", "doc.plaintext.fill"},
-    {JunkType::trash, "macOS Trash", "trash.fill"},
+    {JunkType::trash, "Trash", "trash.fill"},
     {JunkType::orphaned, "Orphaned App Residue", "puzzlepiece.extension.fill"},
 };
 constexpr auto kTable = enumTable(kEntries);

@@ -11,7 +11,7 @@ constexpr EnumEntry<SmartCleanCategory> kEntries[] = {
     {SmartCleanCategory::orphanedResidue, "Orphaned App Leftovers"},
     {SmartCleanCategory::appCaches, "User Application Caches"},
     {SmartCleanCategory::logs, "Diagnostic & Crash Logs"},
-    {SmartCleanCategory::trash, "Empty macOS Trash Bin"},
+    {SmartCleanCategory::trash, "Empty Trash Bin"},
 };
 constexpr auto kTable = enumTable(kEntries);
 }  // namespace

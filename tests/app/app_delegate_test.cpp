@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSysInfo>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
@@ -52,10 +53,19 @@ TEST(AppDelegate, AboutPanel) {
   answerNextAlert("OK", &seen);
   delegate.showAboutPanel();
   EXPECT_EQ(seen.text, "Quivane");
+  // The architecture is the build's.
+#if defined(__x86_64__)
+  const QString architecture = "x86-64";
+#elif defined(__aarch64__)
+  const QString architecture = "arm64";
+#else
+  const QString architecture = QSysInfo::buildCpuArchitecture();
+#endif
   EXPECT_EQ(seen.informativeText,
-            "Version 1.0.0 (Native Apple Silicon & Intel)\n\nNext-Generation Storage Lucigram, 1-Click Smart Care, App "
-            "Residue Cleaner, Duplicate Hunter & Live Telemetry.\n\nSupport: support@quivane.app\nWebsite: "
-            "https://quivane.app\n\n100% Local & Privacy-First.");
+            "Version 1.0.0 (Native " + architecture +
+                ")\n\nNext-Generation Storage Lucigram, 1-Click Smart Care, App "
+                "Residue Cleaner, Duplicate Hunter & Live Telemetry.\n\nSupport: support@quivane.app\nWebsite: "
+                "https://quivane.app\n\n100% Local & Privacy-First.");
   EXPECT_EQ(seen.shownButtons, (QStringList{"OK", "Contact Support"}));
   EXPECT_EQ(seen.format, Qt::PlainText);
   EXPECT_EQ(seen.informativeFormat, Qt::PlainText);

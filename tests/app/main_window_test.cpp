@@ -216,7 +216,7 @@ TEST(Toolbar, FolderMenuWithAnEmptyCloudStorageFolder) {
   std::unique_ptr<QMenu> menu(w.view.topToolbar()->buildFolderMenu(nullptr));
   EXPECT_EQ(actionTexts(menu.get()),
             (QStringList{"Home Folder (~/)", "Downloads", "Documents", "Desktop", "Applications (/Applications)",
-                         "Entire Mac Drive (/)", "---", "iCloud Drive", "Google Drive", "OneDrive", "---",
+                         "Entire Drive (/)", "---", "iCloud Drive", "Google Drive", "OneDrive", "---",
                          "Choose Custom Folder..."}));
 }
 
@@ -250,6 +250,26 @@ TEST(Toolbar, FixedTargetSetsTheTargetAndScansIt) {
     return !w.view.diskScanner()->isScanning() && w.view.diskScanner()->rootItem()->url() == home.path("Downloads");
   }));
   EXPECT_EQ(w.view.currentViewingItem()->size(), 7);
+}
+
+TEST(Toolbar, FixedTargetsAreTheDesktopsStandardFolders) {
+  FixtureTree home;
+  home.fileOfSize("Heruntergeladen/file.bin", 9);
+  Environment env = fixtureEnvironment(home.root(), nullptr, nullptr);
+  env.places.folders[size_t(platform::StandardFolder::downloads)] = home.path("Heruntergeladen");
+  env.places.folders[size_t(platform::StandardFolder::desktop)].clear();  // turned off: no entry
+  ScriptedServices scripted;
+  MainWindowView view(env, scripted.services());
+  std::unique_ptr<QMenu> menu(view.topToolbar()->buildFolderMenu(nullptr));
+  EXPECT_EQ(actionTexts(menu.get()).mid(0, 6),
+            (QStringList{"Home Folder (~/)", "Downloads", "Documents", "Applications (/Applications)",
+                         "Entire Drive (/)", "---"}));
+  actionNamed(menu.get(), "Downloads")->trigger();
+  EXPECT_EQ(view.selectedTargetFolder(), home.path("Heruntergeladen"));
+  ASSERT_TRUE(waitUntil([&] {
+    return !view.diskScanner()->isScanning() && view.diskScanner()->rootItem() &&
+           view.diskScanner()->rootItem()->url() == home.path("Heruntergeladen");
+  }));
 }
 
 TEST(Toolbar, TargetNames) {
@@ -305,9 +325,10 @@ TEST(CloudAccess, UnreadableFolderAsksWithTheExactTexts) {
   answerNextAlert("Cancel", &seen);
   w.view.requestCloudAccessAndScan("Dropbox", dropbox);
   EXPECT_EQ(seen.text, "Permission Required for Dropbox");
-  EXPECT_EQ(seen.informativeText,
-            "macOS requires permission to scan your Dropbox files.\n\nClick 'Grant Permission' to select your Dropbox "
-            "folder and authorize access, or open System Settings.");
+  EXPECT_EQ(
+      seen.informativeText,
+      "The system requires permission to scan your Dropbox files.\n\nClick 'Grant Permission' to select your Dropbox "
+      "folder and authorize access, or open System Settings.");
   EXPECT_EQ(seen.buttons.size(), 3);
   for (const char* button : {"Grant Permission", "Cancel", "Open System Settings"})
     EXPECT_TRUE(seen.buttons.contains(button)) << button;

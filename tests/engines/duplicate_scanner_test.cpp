@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include <fcntl.h>
@@ -292,11 +293,12 @@ TEST_F(DuplicateScannerTest, HiddenFoldersAndPackagesAreNotSearched) {
 TEST_F(DuplicateScannerTest, DefaultFoldersOfTheHomeFolderAndLargestWasteFirst) {
   const QByteArray pair = randomBytes(2 * kMiB, 10), triple = randomBytes(kMiB + kMiB / 2, 11);
   tree_.file("home/Downloads/pair", pair);
-  tree_.file("home/Pictures/pair", pair);
+  tree_.file("home/Videos/pair", pair);  // the standard Movies folder
   tree_.file("home/Documents/triple", triple);
   tree_.file("home/Desktop/triple", triple);
-  tree_.file("home/Desktop/triple copy", triple);
-  tree_.file("home/Music/pair", pair);  // not a default folder; there is no Movies folder
+  tree_.file("home/Pictures/triple", triple);
+  tree_.file("home/Music/pair", pair);   // not a default folder
+  tree_.file("home/Movies/pair", pair);  // no standard folder
   scanAndWait(std::nullopt);
 
   const auto groups = shape();
@@ -305,6 +307,25 @@ TEST_F(DuplicateScannerTest, DefaultFoldersOfTheHomeFolderAndLargestWasteFirst) 
   EXPECT_EQ(groups[0].second.size(), 3u);
   EXPECT_EQ(groups[1].first, 2 * kMiB);
   EXPECT_EQ(groups[1].second.size(), 2u);
+}
+
+TEST_F(DuplicateScannerTest, DefaultFoldersAreTheDesktopsStandardFolders) {
+  const QByteArray pair = randomBytes(2 * kMiB, 12);
+  tree_.file("home/Bilder/pair", pair);
+  tree_.file("home/Pictures/pair", pair);  // not the desktop's Pictures folder
+  tree_.file("elsewhere/Videos/pair", pair);
+  env_.places.folders[size_t(platform::StandardFolder::pictures)] = tree_.path("home/Bilder");
+  env_.places.folders[size_t(platform::StandardFolder::movies)] = tree_.path("elsewhere/Videos");
+  env_.places.folders[size_t(platform::StandardFolder::desktop)].clear();  // turned off
+  tree_.file("home/Desktop/pair", pair);
+  scanner_ = std::make_unique<DuplicateScanner>(env_);
+  scanAndWait(std::nullopt);
+
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
+  std::set<std::string> paths;
+  for (const auto& file : scanner_->duplicateGroups()[0].files()) paths.insert(file.path());
+  EXPECT_EQ(paths, (std::set<std::string>{tree_.path("elsewhere/Videos/pair").native(),
+                                          tree_.path("home/Bilder/pair").native()}));
 }
 
 TEST_F(DuplicateScannerTest, AnEmptyListScansNothingAndARequestDuringAScanIsIgnored) {

@@ -217,6 +217,7 @@ TEST(FixedFolderLinks, JunkIsNeitherListedNorRemovedThroughALink) {
       SCOPED_TRACE(std::string(kind.name) + ", " + faultName(fault));
       ScopedHome home;
       Environment env = Environment::withHome(home.home());
+      env.places.cacheHome = home.home() / "Library/Caches";  // a cache home below a folder that can be a link
       env.fileManager = std::make_shared<LogicalSizeFileManager>();
       auto scripts = std::make_shared<RecordingScriptRunner>();
       env.scriptRunner = scripts;

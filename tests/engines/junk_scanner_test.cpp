@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using platform::Path;
@@ -138,8 +139,8 @@ TEST_F(JunkScannerTest, EachSearchKeepsOnlyWhatIsOverItsFloor) {
   sparse(".gradle/caches/modules/g.jar", 3 * kMiB);
   sparse("Desktop/small/node_modules/lib.js", 10 * kMiB);                 // exactly 10 MiB
   sparse("Documents/web/node_modules/lib.js", 10 * kMiB + 1);
-  sparse("Library/Caches/exact.db", 10 * kMiB);
-  sparse("Library/Caches/com.example.big/data", 10 * kMiB + 1);
+  sparse(".cache/exact.db", 10 * kMiB);
+  sparse(".cache/com.example.big/data", 10 * kMiB + 1);
   sparse("Library/Logs/exact.log", kMiB);
   sparse("Library/Logs/over.log", kMiB + 1);
 
@@ -209,7 +210,7 @@ TEST_F(JunkScannerTest, EmptyHomePublishesNoGroupsInOrder) {
 }
 
 TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
-  sparse("Library/Caches/.hidden-cache/data", 20 * kMiB);
+  sparse(".cache/.hidden-cache/data", 20 * kMiB);
   sparse("Library/Logs/.hidden.log", 2 * kMiB);
   sparse("Projects/.tools/node_modules/lib.js", 20 * kMiB);
   sparse("Projects/app/.cache/node_modules/lib.js", 20 * kMiB);
@@ -226,7 +227,7 @@ TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
   ASSERT_EQ(scanner.junkGroups().size(), 1u);
   const JunkGroup& trashGroup = scanner.junkGroups()[0];
   EXPECT_EQ(trashGroup.type, JunkType::trash);
-  EXPECT_EQ(trashGroup.title, "macOS Trash");
+  EXPECT_EQ(trashGroup.title, "Trash");
   EXPECT_EQ(trashGroup.description, "Items currently sitting in your Trash waiting to be permanently removed.");
 
   // Largest first; the three empty entries keep their listing order.
@@ -238,7 +239,7 @@ TEST_F(JunkScannerTest, HiddenEntriesAreSkippedExceptInTheTrash) {
   EXPECT_EQ(trashGroup.items[0].size, 3000);
   EXPECT_EQ(trashGroup.items[1].size, 2000);
   for (const JunkItem& item : trashGroup.items) {
-    EXPECT_EQ(item.detail, "Deleted item in macOS Trash");
+    EXPECT_EQ(item.detail, "Deleted item in Trash");
     EXPECT_TRUE(item.isSelected);
   }
 }
@@ -319,7 +320,7 @@ TEST_F(JunkScannerTest, UserCachesKeepTheTwentyLargestWithEarlierListedWinningTi
   std::map<std::string, int64_t> sizes;
   for (int i = 0; i < 15; ++i) sizes["distinct" + std::to_string(i)] = 20 * kMiB + i;
   for (int i = 0; i < 10; ++i) sizes["tied" + std::to_string(i)] = 11 * kMiB;
-  for (const auto& [name, size] : sizes) sparse("Library/Caches/" + name + "/blob", size);
+  for (const auto& [name, size] : sizes) sparse(".cache/" + name + "/blob", size);
 
   JunkScanner scanner(env);
   scanAndWait(scanner);
@@ -329,7 +330,7 @@ TEST_F(JunkScannerTest, UserCachesKeepTheTwentyLargestWithEarlierListedWinningTi
   ASSERT_EQ(group->items.size(), 20u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(group->items[i].title.toStdString(), "distinct" + std::to_string(14 - i));
   std::vector<std::string> tiedInListing;
-  for (const std::string& name : listingOrder("Library/Caches")) {
+  for (const std::string& name : listingOrder(".cache")) {
     if (name.starts_with("tied")) tiedInListing.push_back(name);
   }
   tiedInListing.resize(5);
@@ -338,8 +339,8 @@ TEST_F(JunkScannerTest, UserCachesKeepTheTwentyLargestWithEarlierListedWinningTi
 }
 
 TEST_F(JunkScannerTest, NonWritableCacheIsShownAsRootOwnedAndLocked) {
-  const Path locked = sparse("Library/Caches/com.system.daemon", 12 * kMiB);
-  sparse("Library/Caches/com.user.app/blob", 11 * kMiB);
+  const Path locked = sparse(".cache/com.system.daemon", 12 * kMiB);
+  sparse(".cache/com.user.app/blob", 11 * kMiB);
   files->notWritable.insert(locked);
 
   JunkScanner scanner(env);
@@ -354,6 +355,79 @@ TEST_F(JunkScannerTest, NonWritableCacheIsShownAsRootOwnedAndLocked) {
   EXPECT_TRUE(group->items[0].isSelected);
   EXPECT_EQ(group->items[1].detail, "Application cache data");
   EXPECT_FALSE(group->items[1].isPermissionLocked);
+}
+
+// The user caches are the children of the XDG cache home: $XDG_CACHE_HOME when it is absolute,
+// else ~/.cache. ~/Library/Caches is no cache home here; its CocoaPods row stays a developer cache.
+TEST_F(JunkScannerTest, UserCachesAreTheXdgCacheHomes) {
+  testing_support::ScopedHome scoped;
+  FixtureTree elsewhere;
+  auto sparseIn = [](FixtureTree& tree, const std::string& relative, int64_t size) {
+    const Path path = tree.file(relative);
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    return path;
+  };
+  sparseIn(scoped.tree(), ".cache/default-cache/blob", 12 * kMiB);
+  sparseIn(scoped.tree(), "Library/Caches/library-cache/blob", 13 * kMiB);
+  sparseIn(scoped.tree(), "Library/Caches/CocoaPods/spec.json", 2 * kMiB);
+  sparseIn(elsewhere, "cache/set-cache/blob", 14 * kMiB);
+
+  struct Case {
+    std::optional<QByteArray> variable;
+    std::vector<std::string> caches;
+  };
+  const QByteArray set = QByteArray::fromStdString(elsewhere.path("cache").native());
+  const Case cases[] = {
+      {set, {"set-cache"}},
+      {std::nullopt, {"default-cache"}},
+      {QByteArray(), {"default-cache"}},
+      {QByteArray("relative/cache"), {"default-cache"}},  // relative: ignored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable ? c.variable->toStdString() : "(unset)");
+    if (c.variable)
+      qputenv("XDG_CACHE_HOME", *c.variable);
+    else
+      qunsetenv("XDG_CACHE_HOME");
+    Environment system = Environment::system();
+    system.fileManager = files;
+    system.trash = trash;
+    system.scriptRunner = scripts;
+    JunkScanner scanner(system);
+    scanAndWait(scanner);
+    const JunkGroup* caches = groupOf(scanner, JunkType::userCaches);
+    ASSERT_NE(caches, nullptr);
+    EXPECT_EQ(titles(*caches), c.caches);
+    EXPECT_EQ(caches->items[0].path.parent_path(),
+              c.variable == set ? elsewhere.path("cache") : scoped.tree().path(".cache"));
+    const JunkGroup* developer = groupOf(scanner, JunkType::xcode);
+    ASSERT_NE(developer, nullptr);
+    EXPECT_EQ(titles(*developer), std::vector<std::string>{"CocoaPods Cache"});
+  }
+}
+
+// node_modules are looked for in the desktop's Desktop and Documents folders, whatever their names,
+// and in the home's developer folders, each folder once.
+TEST_F(JunkScannerTest, ProjectRootsAreTheStandardDesktopAndDocumentsAndTheDeveloperFolders) {
+  sparse("Schreibtisch/a/node_modules/lib.js", 11 * kMiB);
+  sparse("Dokumente/b/node_modules/lib.js", 12 * kMiB);
+  sparse("Documents/c/node_modules/lib.js", 13 * kMiB);  // not the desktop's Documents folder
+  sparse("Projects/d/node_modules/lib.js", 14 * kMiB);
+  env.places.folders[size_t(platform::StandardFolder::desktop)] = home.path("Schreibtisch");
+  env.places.folders[size_t(platform::StandardFolder::documents)] = home.path("Projects");  // named twice
+  JunkScanner first(env);
+  scanAndWait(first);
+  const JunkGroup* modules = groupOf(first, JunkType::nodeModules);
+  ASSERT_NE(modules, nullptr);
+  EXPECT_EQ(titles(*modules), (std::vector<std::string>{"a/node_modules", "d/node_modules"}));
+
+  env.places.folders[size_t(platform::StandardFolder::documents)] = home.path("Dokumente");
+  env.places.folders[size_t(platform::StandardFolder::desktop)].clear();  // turned off
+  JunkScanner second(env);
+  scanAndWait(second);
+  modules = groupOf(second, JunkType::nodeModules);
+  ASSERT_NE(modules, nullptr);
+  EXPECT_EQ(titles(*modules), (std::vector<std::string>{"b/node_modules", "d/node_modules"}));
 }
 
 TEST_F(JunkScannerTest, TogglesFlipSelectionAndIgnoreUnknownIdentities) {
@@ -455,10 +529,11 @@ TEST_F(JunkScannerTest, CleanAllSelectedRemovesTheSelectionAndRescans) {
 }
 
 TEST_F(JunkScannerTest, CleanCountsEachRemovedPathOnceAndNothingForVanishedItems) {
-  // The CocoaPods cache lies below Library/Caches: it is listed in two groups.
+  // With the cache home at Library/Caches, the CocoaPods cache is listed in two groups.
   const Path pods = sparse("Library/Caches/CocoaPods/Pods/spec.json", 12 * kMiB).parent_path().parent_path();
   const Path kept = sparse("Library/Logs/kept.log", 2 * kMiB);
   const Path vanished = sparse("Library/Logs/vanished.log", 3 * kMiB);
+  env.places.cacheHome = home.path("Library/Caches");
 
   JunkScanner scanner(env);
   scanAndWait(scanner);
@@ -510,7 +585,7 @@ TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
 TEST_F(JunkScannerTest, CleanOfOneGroupValueAndCleanOfChosenTypes) {
   const Path log = sparse("Library/Logs/a.log", 2 * kMiB);
   const Path trashed = sparse(".local/share/Trash/files/b.bin", 100);
-  const Path cache = sparse("Library/Caches/c/blob", 11 * kMiB).parent_path();
+  const Path cache = sparse(".cache/c/blob", 11 * kMiB).parent_path();
 
   JunkScanner scanner(env);
   scanAndWait(scanner);
@@ -560,7 +635,7 @@ TEST_F(JunkScannerTest, CleanOffTheMainThreadPublishesOnTheMainThread) {
 
 // Every measurement stops when the scanner goes: quitting never waits for a large cache folder.
 TEST_F(JunkScannerTest, DestroyedWhileMeasuringAHugeFolderReturnsPromptly) {
-  for (const char* folder : {"Library/Developer/Xcode/DerivedData", "Library/Caches/huge"}) {
+  for (const char* folder : {"Library/Developer/Xcode/DerivedData", ".cache/huge"}) {
     SCOPED_TRACE(folder);
     home.folder(folder);
     auto slow = std::make_shared<testing_support::SlowFolderFileManager>(home.path(folder), 200'000,

@@ -37,6 +37,11 @@ constexpr int64_t kFloor = lfs::kLargeFileThreshold;
 
 std::shared_ptr<const platform::FileManager> posixFiles() { return std::make_shared<platform::PosixFileManager>(); }
 
+// The roots of a search in a home whose standard folders have their default names.
+std::vector<platform::Path> homeRoots(const std::optional<platform::Path>& target, const platform::Path& home) {
+  return lfs::searchRoots(target, home, platform::UserPlaces::defaultsUnder(home));
+}
+
 std::vector<std::string> pathsOf(const std::vector<SearchResultItem>& results) {
   std::vector<std::string> paths;
   for (const SearchResultItem& item : results) paths.push_back(item.url().native());
@@ -100,25 +105,40 @@ TEST(LargeFileSearch, StandardizedPathsDropDotSegmentsAndTrailingSlashesAsText) 
   for (const auto& [in, out] : cases) EXPECT_EQ(lfs::standardizedPath(in), out) << in;
 }
 
-TEST(LargeFileSearch, TheHomeFolderInAnySpellingAndTheRootGiveTheEightHomeRoots) {
+TEST(LargeFileSearch, TheHomeFolderInAnySpellingAndTheRootGiveTheStandardFoldersThenTheCloudFolders) {
   const platform::Path home("/tmp/fixture/home");
-  std::vector<platform::Path> eight;
-  for (std::string_view name : lfs::homeSearchRoots()) eight.push_back(home / name);
-  ASSERT_EQ(eight.size(), 8u);
-  EXPECT_EQ(eight[6], home / "Library/CloudStorage");
-  EXPECT_EQ(eight[7], home / "Library/Mobile Documents/com~apple~CloudDocs");
+  // The desktop's folders, translated, one elsewhere: they are the roots, in the search's order.
+  platform::UserPlaces places = platform::UserPlaces::defaultsUnder(home);
+  using platform::StandardFolder;
+  places.folders[size_t(StandardFolder::downloads)] = home / "Downloads";
+  places.folders[size_t(StandardFolder::documents)] = home / "Dokumente";
+  places.folders[size_t(StandardFolder::desktop)] = home / "Schreibtisch";
+  places.folders[size_t(StandardFolder::movies)] = home / "Videos";
+  places.folders[size_t(StandardFolder::music)] = platform::Path("/srv/music");
+  places.folders[size_t(StandardFolder::pictures)] = home / "Bilder";
+  const std::vector<platform::Path> standard = {home / "Downloads", home / "Dokumente", home / "Schreibtisch",
+                                                home / "Videos",    "/srv/music",       home / "Bilder"};
+  std::vector<platform::Path> eight = standard;
+  eight.push_back(home / "Library/CloudStorage");
+  eight.push_back(home / "Library/Mobile Documents/com~apple~CloudDocs");
 
   for (const char* target : {"/tmp/fixture/home", "/tmp/fixture/home/", "/tmp/fixture/home/.",
                              "/tmp/fixture/./home", "/tmp/fixture/home/Downloads/..", "/", "/.", "//"}) {
-    EXPECT_EQ(lfs::searchRoots(platform::Path(target), home), eight) << target;
+    EXPECT_EQ(lfs::searchRoots(platform::Path(target), home, places), eight) << target;
   }
-  // Without a target: the first six, without the cloud folders.
-  EXPECT_EQ(lfs::searchRoots(std::nullopt, home), std::vector<platform::Path>(eight.begin(), eight.begin() + 6));
+  // Without a target: the standard folders, without the cloud folders.
+  EXPECT_EQ(lfs::searchRoots(std::nullopt, home, places), standard);
   // Any other folder is its own single root, kept as given.
   for (const char* target : {"/tmp/fixture/home/Downloads", "/tmp/fixture/./other/", "/tmp/fixture"}) {
-    EXPECT_EQ(lfs::searchRoots(platform::Path(target), home), std::vector<platform::Path>{platform::Path(target)})
+    EXPECT_EQ(lfs::searchRoots(platform::Path(target), home, places),
+              std::vector<platform::Path>{platform::Path(target)})
         << target;
   }
+  // A folder the desktop turns off is no root, and a folder named twice is one.
+  places.folders[size_t(StandardFolder::desktop)].clear();
+  places.folders[size_t(StandardFolder::pictures)] = home / "Downloads";
+  EXPECT_EQ(lfs::searchRoots(std::nullopt, home, places),
+            (std::vector<platform::Path>{home / "Downloads", home / "Dokumente", home / "Videos", "/srv/music"}));
 }
 
 TEST(LargeFileSearch, AFileIsAHitFromTwentyMebibytesOn) {
@@ -194,7 +214,7 @@ TEST(LargeFileSearch, HiddenEntriesPackageContentsAndLinksStayOut) {
 
 TEST(LargeFileSearch, HomeRootsAreSearchedInOrderMissingOnesPassedOver) {
   FixtureTree home;
-  // No Library/CloudStorage, no Movies; Music holds only small files.
+  // No Library/CloudStorage, no Videos; Music holds only small files.
   const auto downloads = sparseFile(home.path("Downloads/b.iso"), 2 * kFloor);
   const auto documents = sparseFile(home.path("Documents/a.pdf"), 2 * kFloor);
   const auto pictures = sparseFile(home.path("Pictures/big.psd"), 3 * kFloor);
@@ -203,12 +223,12 @@ TEST(LargeFileSearch, HomeRootsAreSearchedInOrderMissingOnesPassedOver) {
   sparseFile(home.path("elsewhere.bin"), 4 * kFloor);  // in the home folder, outside every root
   sparseFile(home.path("Library/other.bin"), 4 * kFloor);
   platform::WorkQueue pool("test.search", 4);
-  const auto results = lfs::search(pool, lfs::searchRoots(home.root(), home.root()), posixFiles());
+  const auto results = lfs::search(pool, homeRoots(home.root(), home.root()), posixFiles());
   // Largest first; equal sizes in the order of the roots.
   EXPECT_EQ(pathsOf(results),
             (std::vector<std::string>{pictures.native(), downloads.native(), documents.native(), cloud.native()}));
   // Without a target the cloud folders are not searched.
-  const auto noTarget = lfs::search(pool, lfs::searchRoots(std::nullopt, home.root()), posixFiles());
+  const auto noTarget = lfs::search(pool, homeRoots(std::nullopt, home.root()), posixFiles());
   EXPECT_EQ(pathsOf(noTarget), (std::vector<std::string>{pictures.native(), downloads.native(), documents.native()}));
 }
 
@@ -219,7 +239,7 @@ TEST(LargeFileSearch, AnUnreadableRootIsPassedOver) {
   auto files = std::make_shared<testing_support::RefusingFileManager>();
   files->refused.insert(home.path("Documents"));
   platform::WorkQueue pool("test.search", 2);
-  const auto results = lfs::search(pool, lfs::searchRoots(home.root(), home.root()), files);
+  const auto results = lfs::search(pool, homeRoots(home.root(), home.root()), files);
   EXPECT_EQ(pathsOf(results), std::vector<std::string>{home.path("Downloads/kept.bin").native()});
 }
 
@@ -231,7 +251,7 @@ TEST(LargeFileSearch, AFileReachedThroughTwoRootsOrTwoLinksIsListedOnce) {
   home.folder("Documents/sub");
   ASSERT_EQ(::link(original.c_str(), home.path("Documents/sub/hard-link.bin").c_str()), 0);
   platform::WorkQueue pool("test.search", 4);
-  const auto results = lfs::search(pool, lfs::searchRoots(home.root(), home.root()), posixFiles());
+  const auto results = lfs::search(pool, homeRoots(home.root(), home.root()), posixFiles());
   // The first met is kept: Downloads comes before Desktop, and within Documents the walk order.
   std::vector<std::string> expectedDocuments;
   listingOrder(home.path("Documents").native(), expectedDocuments);

@@ -115,7 +115,7 @@ class SmartCleanEngineTest : public ::testing::Test {
  protected:
   SmartCleanEngineTest() {
     tree_.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
-    tree_.fileOfSize("home/Library/Caches/com.apple.bigcache/data", 11 * kMiB);  // no orphan: a system name
+    tree_.fileOfSize("home/.cache/bigcache/data", 11 * kMiB);  // the cache home: no orphan
     tree_.fileOfSize("home/.local/share/Trash/files/old.bin", 100);
     tree_.fileOfSize("home/Projects/site/node_modules/pkg/blob", 11 * kMiB);
     tree_.fileOfSize("home/Library/Application Support/DeadApp/data", 200'000);
@@ -201,7 +201,7 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
 
   EXPECT_FALSE(exists("Library/Logs/app.log"));
   EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
-  EXPECT_TRUE(exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_TRUE(exists(".cache/bigcache"));
   EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), logs + orphans);
   EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(logs + orphans));
@@ -213,8 +213,7 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
 }
 
 TEST_F(SmartCleanEngineTest, ThePromisedTotalCountsSharedPathsOnceAndIsWhatTheCleanFrees) {
-  // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache folder
-  // is a user cache and an orphan.
+  // The CocoaPods cache is developer junk and an orphan; a removed app's cache folder is an orphan.
   tree_.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * kMiB);
   tree_.fileOfSize("home/Library/Caches/GoneApp/blob", 11 * kMiB);
   scanAndWait();
@@ -258,7 +257,7 @@ TEST_F(SmartCleanEngineTest, CleanNeverRemovesNodeModulesAndCleansUnselectedOrph
 
   EXPECT_TRUE(exists("Projects/site/node_modules/pkg/blob"));
   EXPECT_FALSE(exists("Library/Logs/app.log"));
-  EXPECT_FALSE(exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(exists(".cache/bigcache"));
   EXPECT_FALSE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_FALSE(exists("Library/Application Support/DeadApp"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), total);
@@ -269,6 +268,7 @@ TEST_F(SmartCleanEngineTest, NothingFreedIsReportedAsZeroNotTheEstimate) {
   ASSERT_GT(engine_->summary().totalReclaimableBytes(), 0);
   // Everything vanished after the scan: the clean takes nothing away.
   std::filesystem::remove_all(tree_.path("home/Library"));
+  std::filesystem::remove_all(tree_.path("home/.cache"));
   std::filesystem::remove_all(tree_.path("home/.local/share/Trash"));
   cleanAndWait();
   EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
@@ -384,7 +384,7 @@ TEST_F(SmartCleanEngineTest, ASecondCleanWhileCleaningIsIgnoredAndDestructionDur
   engine_->cleanAll();
   engine_->cleanAll();
   EXPECT_EQ(cleaningChanges, 1);
-  EXPECT_EQ(engine_->statusMessage(), "Safely purging selected caches and residues to macOS Trash...");
+  EXPECT_EQ(engine_->statusMessage(), "Safely purging selected caches and residues to the Trash...");
   EXPECT_TRUE(junk_->isCleaning());  // the engine holds the junk scanner's clean
   engine_.reset();  // the clean's junk step waits on the main thread; destruction must not hang
   EXPECT_FALSE(junk_->isCleaning()) << "the engine gave the junk scanner's clean back";

@@ -179,7 +179,7 @@ QString sentence(Rationale r) {
     case Rationale::installer:
       return "Downloaded software installer. Once installed, disk images are usually no longer needed.";
     case Rationale::system:
-      return "Core macOS operating system component. Protected and managed by Apple System Integrity Protection.";
+      return "Core Linux operating system component. Installed and managed by the system's package manager.";
     case Rationale::bundle:
       return "Installed application bundle. Use Quivane App Uninstaller to remove cleanly with leftover eradication.";
     case Rationale::personal:

@@ -15,7 +15,7 @@ TEST(JunkType, TableOfNamesAndSymbolsInDeclarationOrder) {
       {JunkType::nodeModules, "node_modules Bloat", "cube.box.fill"},
       {JunkType::userCaches, "User Caches", "sparkles"},
       {JunkType::logs, "System & App Logs", "doc.plaintext.fill"},
-      {JunkType::trash, "macOS Trash", "trash.fill"},
+      {JunkType::trash, "Trash", "trash.fill"},
       {JunkType::orphaned, "Orphaned App Residue", "puzzlepiece.extension.fill"},
   };
   ASSERT_EQ(junk_type::allCases().size(), std::size(rows));
@@ -30,7 +30,7 @@ TEST(JunkType, TableOfNamesAndSymbolsInDeclarationOrder) {
 }
 
 TEST(JunkType, FromRawValueIsExactAndCaseSensitive) {
-  for (const char* text : {"macOS trash", "MACOS TRASH", "macOS Trash ", " macOS Trash", "macOS", "", "trash"}) {
+  for (const char* text : {"trash", "TRASH", "Trash ", " Trash", "Tras", "", "macOS Trash"}) {
     EXPECT_EQ(junk_type::fromRawValue(QString::fromUtf8(text)), std::nullopt) << text;
   }
 }
@@ -87,13 +87,13 @@ TEST(JunkGroup, SelectionFigures) {
 }
 
 TEST(JunkGroup, FieldsIdentityAndFormattedTotals) {
-  const JunkGroup group(JunkType::trash, "macOS Trash", "Items", {JunkItem("a", "/a", 2'000'000, "d"),
-                                                                  JunkItem("b", "/b", 500'000, "d", false)});
+  const JunkGroup group(JunkType::trash, "Trash", "Items",
+                        {JunkItem("a", "/a", 2'000'000, "d"), JunkItem("b", "/b", 500'000, "d", false)});
   EXPECT_EQ(group.type, JunkType::trash);
-  EXPECT_EQ(group.title, "macOS Trash");
+  EXPECT_EQ(group.title, "Trash");
   EXPECT_EQ(group.description, "Items");
   EXPECT_EQ(group.items[0].title, "a");
   EXPECT_EQ(group.formattedTotalSize(), "2.5 MB");
   EXPECT_EQ(group.formattedSelectedSize(), "2 MB");
-  EXPECT_NE(group.id, JunkGroup(JunkType::trash, "macOS Trash", "Items", {}).id);
+  EXPECT_NE(group.id, JunkGroup(JunkType::trash, "Trash", "Items", {}).id);
 }

@@ -69,12 +69,12 @@ TEST(SmartCleanSummary, APathOfTwoCategoriesCountsOnceInEveryTotalButInEachField
 
 TEST(SmartCleanCategory, RawValuesAreTheManifestTitlesInOrder) {
   const std::vector<QString> titles = {"Developer & Build Caches", "Orphaned App Leftovers", "User Application Caches",
-                                       "Diagnostic & Crash Logs", "Empty macOS Trash Bin"};
+                                       "Diagnostic & Crash Logs", "Empty Trash Bin"};
   const auto& cases = smart_clean_category::allCases();
   ASSERT_EQ(cases.size(), titles.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(smart_clean_category::rawValue(cases[i]), titles[i]);
     EXPECT_EQ(smart_clean_category::fromRawValue(titles[i]), cases[i]);
   }
-  EXPECT_EQ(smart_clean_category::fromRawValue("empty macOS trash bin"), std::nullopt);
+  EXPECT_EQ(smart_clean_category::fromRawValue("empty trash bin"), std::nullopt);
 }

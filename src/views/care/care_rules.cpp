@@ -23,7 +23,7 @@ QString reclaimDescription(int64_t total, const QString& formattedTotal) {
     return ui::localized("You can reclaim ") + formattedTotal +
            ui::localized(" of safe-to-delete caches, leftovers, and logs.");
   }
-  return ui::localized("Your Mac is currently running lean and optimized.");
+  return ui::localized("Your computer is currently running lean and optimized.");
 }
 
 SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTotal) {
@@ -76,7 +76,7 @@ std::array<CategoryCard, 6> breakdownCards(const SmartCleanSummary& summary, con
        summary.systemCacheBytes, theme.secondaryAccent, false},
       {QStringLiteral("doc.plaintext.fill"), ui::localized("Diagnostic Logs"), ui::localized("Crash logs & traces"),
        summary.logBytes, purple(), false},
-      {QStringLiteral("trash.fill"), ui::localized("macOS Trash"), ui::localized("Items waiting in Trash"),
+      {QStringLiteral("trash.fill"), ui::localized("Trash"), ui::localized("Items waiting in Trash"),
        summary.trashBytes, red(), false},
       {QStringLiteral("shield.checkerboard"), ui::localized("100% Local & Safe"),
        ui::localized("Moves to Trash, never wiped"), 0, green(), true},
@@ -95,18 +95,18 @@ const std::array<ManifestCategory, 5>& manifestCategories() {
       {SmartCleanCategory::orphanedResidue, ui::localized("Orphaned App Leftovers"),
        QStringLiteral("trash.circle.fill"), ui::localized("Safe to Clean"), green(),
        ui::localized("Abandoned preferences and Application Support files belonging to apps that have already "
-                     "been deleted from your Mac.")},
+                     "been deleted from your computer.")},
       {SmartCleanCategory::appCaches, ui::localized("User Application Caches"), QStringLiteral("internaldrive.fill"),
        ui::localized("Safe to Clean"), green(),
-       ui::localized("Temporary web and application disk caches stored in ~/Library/Caches. Rebuilt on demand "
+       ui::localized("Temporary web and application disk caches stored in ~/.cache. Rebuilt on demand "
                      "without affecting saved logins.")},
       {SmartCleanCategory::logs, ui::localized("Diagnostic & Crash Logs"), QStringLiteral("doc.plaintext.fill"),
        ui::localized("Safe to Clean"), green(),
        ui::localized("Historical system crash logs, diagnostic dumps, and diagnostic trace reports older than 7 "
                      "days.")},
-      {SmartCleanCategory::trash, ui::localized("Empty macOS Trash Bin"), QStringLiteral("trash.fill"),
+      {SmartCleanCategory::trash, ui::localized("Empty Trash Bin"), QStringLiteral("trash.fill"),
        ui::localized("User Review"), orange(),
-       ui::localized("Files you previously dragged to the macOS Trash. Emptying permanently reclaims disk blocks "
+       ui::localized("Files you previously dragged to the Trash. Emptying permanently reclaims disk blocks "
                      "for these staged files.")},
   }};
   return rows;

@@ -45,7 +45,7 @@ QLayout* withTopInset(QWidget* widget, int inset) {
 class DisclosureButton : public QAbstractButton {
  public:
   explicit DisclosureButton(QWidget* parent) : QAbstractButton(parent) {
-    setText(ui::literalText(ui::localized("Why might reported free space in Finder differ after cleanup?")));
+    setText(ui::literalText(ui::localized("Why might reported free space in the file manager differ after cleanup?")));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setExpanded(false);
@@ -83,13 +83,13 @@ class DisclosureButton : public QAbstractButton {
 };
 
 const char* const kAPFSParagraphs[] = {
-    "1. **APFS Local Snapshots (Time Machine)**: macOS uses Apple File System (APFS) snapshots. When you delete "
-    "files, the physical disk blocks may remain allocated within local snapshots until macOS thins them or Time "
-    "Machine finishes a backup.",
-    "2. **Purgeable Space**: macOS marks some freed files as 'Purgeable' before zeroing blocks. Finder combines "
-    "Purgeable and Free space into 'Available Space'.",
-    "3. **Scan Scope & Permissions**: Standard sandboxed applications cannot access protected folders (Mail, "
-    "Messages, CloudKit) without Full Disk Access granted in macOS System Settings > Privacy & Security.",
+    "1. **File-System Snapshots (Btrfs, ZFS, LVM)**: Some Linux volumes keep snapshots. When you delete files, the "
+    "physical disk blocks may remain allocated within those snapshots until they are deleted or a backup tool "
+    "rotates them.",
+    "2. **Reserved Blocks**: Linux has no 'Purgeable' space. Blocks the file system reserves for the root user "
+    "count as used, so 'Available' may read less than the disk's unused space.",
+    "3. **Scan Scope & Permissions**: Folders your user account cannot read (other users' homes, root-only system "
+    "folders) are skipped during a scan, so their contents are neither counted nor cleaned.",
 };
 
 }  // namespace
@@ -252,10 +252,10 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
   auto* bannerText = new QVBoxLayout;
   bannerText->setSpacing(3);
   bannerText->addWidget(
-      ui::label(ui::localized("100% Undoable macOS Trash Safety Net"), ui::font(12, QFont::Bold), white, banner));
+      ui::label(ui::localized("100% Undoable Trash Safety Net"), ui::font(12, QFont::Bold), white, banner));
   auto* bannerNote = new ui::WrappedTextLabel(
-      ui::localized("All selected caches and leftovers are moved into the native macOS Trash using Apple APIs. You "
-                    "can restore any item using macOS 'Put Back' at any time."),
+      ui::localized("All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
+                    "item using your file manager's 'Restore' at any time."),
       ui::font(11), secondary, 2, banner);
   bannerText->addWidget(bannerNote);
   bannerRow->addLayout(bannerText, 1);

@@ -268,7 +268,7 @@ void JunkCleanerView::confirmClean() {
   showingCleanConfirm_ = true;
   const bool confirmed = ui::confirmDestructive(
       this, ui::localized("Clean Selected Items?"),
-      ui::localized("Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt "
+      ui::localized("Selected cache and junk files will be moved safely to the Trash. Root-owned caches will prompt "
                     "for administrator permission."),
       ui::localized("Move to Trash"), QStringLiteral("junkCleanConfirm"));
   showingCleanConfirm_ = false;

@@ -232,7 +232,8 @@ bool JunkItemList::event(QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     const Hit hit = hitTest(help->pos());
     if (hit.part == Part::reveal) {
-      QToolTip::showText(help->globalPos(), ui::localized("Reveal in Finder"), this, partRect(hit.row, Part::reveal));
+      QToolTip::showText(help->globalPos(), ui::localized("Show in File Manager"), this,
+                         partRect(hit.row, Part::reveal));
     } else {
       QToolTip::hideText();
       event->ignore();

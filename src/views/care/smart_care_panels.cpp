@@ -207,9 +207,9 @@ void CategoryCleanCard::paintEvent(QPaintEvent*) {
 
 namespace {
 const char* const kTransparencyNote =
-    "• **APFS Local Snapshots**: If Finder free space differs after cleanup, Time Machine local snapshots may retain "
-    "freed blocks until macOS automatically prunes them.\n• **Safety First**: Smart Clean moves files to macOS Trash "
-    "via Apple's `trashItem` API, preserving the Put Back undo mechanism.";
+    "• **File-System Snapshots**: If free space differs after cleanup, Btrfs, ZFS or LVM snapshots may retain freed "
+    "blocks until those snapshots are deleted.\n• **Safety First**: Smart Clean moves files to the freedesktop Trash, "
+    "each with its `.trashinfo` record, preserving the file manager's Restore undo mechanism.";
 }  // namespace
 
 BreakdownSection::BreakdownSection(SmartCleanEngine* smartEngine, ThemeManager* themeManager, QWidget* parent)
@@ -252,7 +252,7 @@ BreakdownSection::BreakdownSection(SmartCleanEngine* smartEngine, ThemeManager* 
   title->addWidget(ui::label(ui::localized("Storage & Permission Transparency"), ui::font(12, QFont::Bold), Qt::white,
                              transparency_));
   title->addStretch(1);
-  auto* badge = new ui::Badge(ui::localized("APFS Aware"), ui::font(9, QFont::Bold), transparency_);
+  auto* badge = new ui::Badge(ui::localized("Snapshot Aware"), ui::font(9, QFont::Bold), transparency_);
   badge->setObjectName("apfsBadge");
   badge->setColors(ui::system_color::cyan(), ui::withAlpha(ui::system_color::cyan(), 0.15));
   badge->setInsets(6, 2);

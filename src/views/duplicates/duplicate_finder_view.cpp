@@ -60,7 +60,7 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   titleLine->addWidget(badge_, 0, Qt::AlignVCenter);
   titleLine->addStretch(1);
   titles->addLayout(titleLine);
-  titles->addWidget(ui::label(QStringLiteral("Detect byte-for-byte identical redundant files across your Mac"),
+  titles->addWidget(ui::label(QStringLiteral("Detect byte-for-byte identical redundant files across your computer"),
                               ui::font(12), secondary, header_));
   headerRow->addLayout(titles);
   headerRow->addStretch(1);
@@ -99,7 +99,7 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
   auto* explanation = ui::label(
       QStringLiteral("Click 'Scan Duplicates' above to locate redundant files in your Downloads, Documents, Pictures, "
-                     "and Movies folders."),
+                     "and Videos folders."),
       ui::font(13), secondary, empty);
   explanation->setObjectName("emptyText");
   explanation->setWordWrap(true);

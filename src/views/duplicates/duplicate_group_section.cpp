@@ -254,7 +254,7 @@ bool DuplicateGroupSection::helpEvent(QHelpEvent* event, QAbstractItemView* view
   if (!model || event->type() != QEvent::ToolTip) return QStyledItemDelegate::helpEvent(event, view, option, index);
   const Geometry g = geometry(option.rect, *model, index.row());
   if (!g.reveal.isNull() && g.reveal.adjusted(-3, -3, 3, 3).contains(event->pos())) {
-    QToolTip::showText(event->globalPos(), ui::plainToolTip({QStringLiteral("Reveal in Finder")}), view->viewport(),
+    QToolTip::showText(event->globalPos(), ui::plainToolTip({QStringLiteral("Show in File Manager")}), view->viewport(),
                        g.reveal.toAlignedRect());
     return true;
   }

@@ -52,7 +52,8 @@ QString copiesText(size_t count) { return QString::number(count) + QStringLitera
 QString confirmationTitle() { return QStringLiteral("Trash Selected Duplicates?"); }
 
 QString confirmationMessage() {
-  return QStringLiteral("Selected duplicate copies will be moved into macOS Trash. Original copies will remain untouched.");
+  return QStringLiteral(
+      "Selected duplicate copies will be moved into the Trash. Original copies will remain untouched.");
 }
 
 QString trashResultText(int moved, int64_t movedBytes, int failed) {

@@ -185,7 +185,7 @@ bool SearchResultRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
   if (!model->isShowAllRow(index.row())) {
     const SearchResultsModel::Texts& texts = model->textsAt(index.row());
     const Geometry g = geometry(QRectF(option.rect), texts.size, texts.date);
-    const std::pair<QRectF, const char*> tips[] = {{g.reveal, "Reveal in Finder"}, {g.trash, "Move to Trash"}};
+    const std::pair<QRectF, const char*> tips[] = {{g.reveal, "Show in File Manager"}, {g.trash, "Move to Trash"}};
     for (const auto& [rect, tip] : tips) {
       if (rect.adjusted(-3, -3, 3, 3).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), ui::localized(tip), view->viewport(), rect.toAlignedRect());

@@ -161,8 +161,9 @@ QWidget* SearchContentArea::buildEmpty(std::function<void()> onScanHome) {
   addCentred(column, ui::symbolLabel(QStringLiteral("magnifyingglass.circle"), 40,
                                      ui::withAlpha(ui::secondaryTextColor(), 0.4), page));
   addCentred(column, ui::label(ui::localized("No Search Run Yet"), ui::font(16, QFont::DemiBold), Qt::white, page));
-  addCentred(column, ui::label(ui::localized("Click 'Scan Drive' above to quickly index large files across your Mac."),
-                               ui::font(12), ui::secondaryTextColor(), page));
+  addCentred(column,
+             ui::label(ui::localized("Click 'Scan Drive' above to quickly index large files across your computer."),
+                       ui::font(12), ui::secondaryTextColor(), page));
   scanHome_ = new ui::TextButton(ui::localized("Scan Home Directory"), true, page);
   scanHome_->setObjectName("scanHomeButton");
   connect(scanHome_, &QAbstractButton::clicked, this, [onScanHome = std::move(onScanHome)] {

@@ -67,7 +67,7 @@ SmartSearchView::SmartSearchView(ThemeManager* themeManager, std::optional<platf
                           header_);
   title->setObjectName("pageTitle");
   titles->addWidget(title);
-  titles->addWidget(ui::label(ui::localized("Instant file discovery across your Mac with deep size filters"),
+  titles->addWidget(ui::label(ui::localized("Instant file discovery across your computer with deep size filters"),
                               ui::font(12), ui::secondaryTextColor(), header_));
   titleRow->addLayout(titles);
   titleRow->addStretch(1);
@@ -133,9 +133,10 @@ void SmartSearchView::startSearch() {
   isSearching_ = true;
   statusText_ = ui::localized("Scanning directories for large files...");
   refresh();
-  run_ = large_file_search::startDelivering(large_file_search::sharedPool(),
-                                            large_file_search::searchRoots(targetFolder_, environment_.homeDirectory),
-                                            environment_.fileManager, this, &SmartSearchView::publish);
+  run_ = large_file_search::startDelivering(
+      large_file_search::sharedPool(),
+      large_file_search::searchRoots(targetFolder_, environment_.homeDirectory, environment_.places),
+      environment_.fileManager, this, &SmartSearchView::publish);
 }
 
 void SmartSearchView::publish(std::vector<SearchResultItem> results) {

@@ -12,14 +12,15 @@ ItemContextMenu::ItemContextMenu(FileItemPtr target, std::function<void()> zoom,
     : QMenu(parent), target_(std::move(target)) {
   setObjectName("itemContextMenu");
   const FileItemPtr item = target_;
-  addAction(localized("Reveal in Finder"), this, [item] { platform::workspace().revealInFileManager(item->url()); });
+  addAction(localized("Show in File Manager"), this,
+            [item] { platform::workspace().revealInFileManager(item->url()); });
   if (item->isDirectory())
     addAction(localized("Zoom into Folder"), this, [zoom] {
       if (zoom) zoom();
     });
   addAction(localized("Copy Path"), this, [item] { platform::workspace().copyPathToClipboard(item->url()); });
   addSeparator();
-  QAction* trashAction = addAction(localized("Move to macOS Trash"), this, [trash] {
+  QAction* trashAction = addAction(localized("Move to Trash"), this, [trash] {
     if (trash) trash();
   });
   trashAction->setProperty("destructive", true);

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <functional>
 
-// The menu of one file or folder of the tree: "Reveal in Finder", "Zoom into Folder" (folders),
-// "Copy Path", a divider and the destructive "Move to macOS Trash". Revealing and copying go to the
+// The menu of one file or folder of the tree: "Show in File Manager", "Zoom into Folder" (folders),
+// "Copy Path", a divider and the destructive "Move to Trash". Revealing and copying go to the
 // workspace service; zooming and trashing to the actions of the place that opens the menu.
 class ItemContextMenu : public QMenu {
   Q_OBJECT

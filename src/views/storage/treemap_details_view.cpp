@@ -309,7 +309,7 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   auto* reveal = plainButton(localized("Reveal"), QStringLiteral("arrow.up.forward.square"), 10,
                              ui::font(10, QFont::DemiBold), secondary, 3, card);
   reveal->setObjectName("revealButton");
-  reveal->setToolTip(localized("Reveal in macOS Finder"));
+  reveal->setToolTip(localized("Show in File Manager"));
   connect(reveal, &QAbstractButton::clicked, this, [item] { platform::workspace().revealInFileManager(item->url()); });
   statusRow->addWidget(reveal);
   column->addLayout(statusRow);

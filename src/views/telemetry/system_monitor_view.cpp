@@ -92,7 +92,7 @@ SystemMonitorView::SystemMonitorView(SystemMonitor* systemMonitor, ThemeManager*
                              colors.accent, 0, themeManager_, content);
   cards_[1] = new MetricCard(QStringLiteral("Memory Pressure"), QString(), QString(), QStringLiteral("memorychip"),
                              colors.secondaryAccent, 0, themeManager_, content);
-  cards_[2] = new MetricCard(QStringLiteral("APFS Storage"), QString(), QString(), QStringLiteral("internaldrive"),
+  cards_[2] = new MetricCard(QStringLiteral("Disk Storage"), QString(), QString(), QStringLiteral("internaldrive"),
                              ui::system_color::blue(), 0, themeManager_, content);
   for (int i = 0; i < 3; ++i) {
     grid->addWidget(cards_[size_t(i)], 0, i);
@@ -135,9 +135,8 @@ QWidget* SystemMonitorView::buildHeader(QWidget* parent) {
                             Qt::white, header);
   title->setObjectName("telemetryTitle");
   titles->addWidget(title);
-  QLabel* subtitle =
-      ui::label(QStringLiteral("Live telemetry on Apple Silicon / Intel processors, APFS storage, and RAM pressure"),
-                ui::font(12), ui::secondaryTextColor(), header);
+  QLabel* subtitle = ui::label(QStringLiteral("Live telemetry of processor load, disk storage, and RAM pressure"),
+                               ui::font(12), ui::secondaryTextColor(), header);
   subtitle->setObjectName("telemetrySubtitle");
   titles->addWidget(subtitle);
   row->addLayout(titles);

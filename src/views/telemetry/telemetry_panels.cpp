@@ -109,8 +109,8 @@ void MemoryPanel::recolour(const ui::ThemeColors& colors) {
 StoragePanel::StoragePanel(QWidget* parent) : TelemetryPanel(parent) {
   setObjectName("storagePanel");
   auto* header = new QHBoxLayout;
-  header->addWidget(panelHeader("internaldrive.fill", QStringLiteral("APFS Storage Allocation (Finder Parity)"),
-                                ui::system_color::blue(), this));
+  header->addWidget(
+      panelHeader("internaldrive.fill", QStringLiteral("Disk Storage Allocation"), ui::system_color::blue(), this));
   header->addStretch(1);
   total_ = ui::label(QString(), ui::font(11), ui::secondaryTextColor(), this);
   total_->setObjectName("storageTotal");
@@ -118,7 +118,7 @@ StoragePanel::StoragePanel(QWidget* parent) : TelemetryPanel(parent) {
   column()->addLayout(header);
   column()->addLayout(pillRow(pills_, this,
                               {{"Used Space", ui::system_color::blue()},
-                               {"Available (Finder)", ui::system_color::green()},
+                               {"Available", ui::system_color::green()},
                                {"Purgeable", ui::system_color::purple()},
                                {"Physical Free", ui::system_color::cyan()}}));
 }
@@ -139,7 +139,7 @@ SystemInfoStrip::SystemInfoStrip(QWidget* parent) : ui::Panel(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(14, 14, 14, 14);
   row->setSpacing(24);
-  const char* const labels[] = {"Mac Name", "macOS Version", "System Uptime"};
+  const char* const labels[] = {"Computer Name", "System Version", "System Uptime"};
   for (const char* text : labels) {
     if (!values_.empty()) {
       auto* separator = new ui::Panel(this);

@@ -61,7 +61,7 @@ class MemoryPanel : public TelemetryPanel {
   std::vector<MemoryStatPill*> pills_;
 };
 
-// "APFS Storage Allocation (Finder Parity)": the volume's total, used, available, purgeable and
+// "Disk Storage Allocation": the volume's total, used, available, purgeable and
 // physically free space.
 class StoragePanel : public TelemetryPanel {
   Q_OBJECT

@@ -208,7 +208,7 @@ void AppDetailPane::build() {
   // Action bar.
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(0, 8, 0, 0);
-  auto* reveal = new ui::PillButton(QStringLiteral("Reveal in Finder"), this);
+  auto* reveal = new ui::PillButton(QStringLiteral("Show in File Manager"), this);
   reveal->setObjectName("revealButton");
   reveal->setTextFont(ui::font(12));
   reveal->setColors(secondary, Qt::transparent, Qt::transparent, 0);

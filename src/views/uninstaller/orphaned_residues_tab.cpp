@@ -26,9 +26,10 @@ OrphanedResiduesTab::OrphanedResiduesTab(AppScanner* appScanner, ThemeManager* t
   texts->setSpacing(2);
   texts->addWidget(ui::label(QStringLiteral("Leftover Junk from Previously Deleted Apps"), ui::font(14, QFont::DemiBold),
                              Qt::white, this));
-  texts->addWidget(ui::label(
-      QStringLiteral("These folders in ~/Library belong to applications that are no longer installed on your Mac."),
-      ui::font(12), secondary, this));
+  texts->addWidget(
+      ui::label(QStringLiteral(
+                    "These folders in ~/Library belong to applications that are no longer installed on your computer."),
+                ui::font(12), secondary, this));
   summary->addLayout(texts);
   summary->addStretch(1);
   total_ = ui::label(QString(), ui::font(13, QFont::Bold), Qt::white, this);
@@ -47,9 +48,10 @@ OrphanedResiduesTab::OrphanedResiduesTab(AppScanner* appScanner, ThemeManager* t
   auto* emptyTitle = ui::label(QStringLiteral("No Orphaned Leftovers Found"), ui::font(15, QFont::DemiBold), Qt::white, empty);
   emptyTitle->setObjectName("emptyTitle");
   emptyColumn->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-  emptyColumn->addWidget(ui::label(QStringLiteral("Your Mac is clean of orphaned application caches and residues."),
-                                   ui::font(12), secondary, empty),
-                         0, Qt::AlignHCenter);
+  emptyColumn->addWidget(
+      ui::label(QStringLiteral("Your computer is clean of orphaned application caches and residues."), ui::font(12),
+                secondary, empty),
+      0, Qt::AlignHCenter);
   emptyColumn->addStretch(1);
   content_->addWidget(empty);
   // The returned flag is not shown: a row that stays can be tried again.

@@ -41,7 +41,7 @@ QString confirmationTitle(const AppInfo* app) {
 
 QString confirmationMessage() {
   return QStringLiteral(
-      "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. "
+      "This will move the application bundle and all selected ~/Library leftover files into the Trash. "
       "You can restore them from Trash if needed.");
 }
 

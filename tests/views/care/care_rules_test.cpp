@@ -38,7 +38,7 @@ TEST(CareRules, ConditionTextByScoreAndTotal) {
 TEST(CareRules, ReclaimSentenceCleanLabelAndSavedBadge) {
   EXPECT_EQ(care::reclaimDescription(5, "5 bytes"),
             "You can reclaim 5 bytes of safe-to-delete caches, leftovers, and logs.");
-  EXPECT_EQ(care::reclaimDescription(0, "Zero KB"), "Your Mac is currently running lean and optimized.");
+  EXPECT_EQ(care::reclaimDescription(0, "Zero KB"), "Your computer is currently running lean and optimized.");
 
   // (cleaning, total) -> label; cleaning wins over the total
   EXPECT_EQ(care::cleanLabel(true, 5, "5 bytes"), (care::SymbolText{"arrow.triangle.2.circlepath", "Cleaning..."}));
@@ -103,8 +103,8 @@ TEST(CareRules, BreakdownCardsAndTheirColours) {
   const SmartCleanSummary summary{1, 2, 3, 4, 5, {}};
   const auto cards = care::breakdownCards(summary, kTheme);
   const int64_t sizes[] = {1, 2, 3, 4, 5, 0};
-  const char* titles[] = {"Developer Bloat", "Orphaned Residue", "System & App Caches",
-                          "Diagnostic Logs", "macOS Trash",      "100% Local & Safe"};
+  const char* titles[] = {"Developer Bloat", "Orphaned Residue", "System & App Caches", "Diagnostic Logs",
+                          "Trash",           "100% Local & Safe"};
   for (size_t i = 0; i < cards.size(); ++i) {
     EXPECT_EQ(cards[i].size, sizes[i]) << i;
     EXPECT_EQ(cards[i].title, titles[i]) << i;
@@ -153,7 +153,7 @@ TEST(CareRules, ManifestTotalsForTicks) {
   EXPECT_EQ(rows[0].title, "Developer & Build Caches");
   EXPECT_EQ(rows[1].category, C::orphanedResidue);
   EXPECT_EQ(rows[2].category, C::appCaches);
-  EXPECT_EQ(rows[4].title, "Empty macOS Trash Bin");
+  EXPECT_EQ(rows[4].title, "Empty Trash Bin");
   EXPECT_EQ(rows[4].safetyBadge, "User Review");
   EXPECT_EQ(rows[4].badgeColor, orange());
   for (size_t i = 0; i < 4; ++i) {

@@ -45,11 +45,12 @@ inline platform::Path trashEntry(testing_support::FixtureTree& tree, const std::
 
 // Junk in every category: developer caches, node_modules in a project, user caches, logs, the home
 // Trash and the residue of a removed application.
+// The cache home is home/.cache unless another folder of the tree is named.
 struct CareHome {
-  CareHome() {
+  explicit CareHome(const std::string& cacheHome = "home/.cache") {
     tree.fileOfSize("home/Library/Developer/Xcode/DerivedData/App-abc/Build/blob.o", 2 * kMiB);
     tree.fileOfSize("home/Projects/site/node_modules/pkg/blob.js", 11 * kMiB);
-    tree.fileOfSize("home/Library/Caches/com.apple.bigcache/data", 11 * kMiB);  // a system name: no orphan
+    tree.fileOfSize("home/.cache/bigcache/data", 11 * kMiB);  // the cache home: no orphan
     tree.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
     tree.fileOfSize("home/Library/Logs/other.log", 3 * kMiB);
     trashEntry(tree, "home/.local/share/Trash", "old.bin", 4000);
@@ -58,6 +59,7 @@ struct CareHome {
     tree.folder("bin");
 
     env = Environment::withHome(tree.path("home"));
+    env.places.cacheHome = tree.path(cacheHome);
     env.fileManager = files;
     env.applicationFolders = {tree.path("home/Applications")};
     env.trash = trash;

@@ -68,6 +68,7 @@ TEST_F(JunkPageTest, AFreshScannerScansOnceAndAScanThatFoundNothingScansAgainWhe
   std::filesystem::remove_all(home.path("Library"));
   std::filesystem::remove_all(home.path("Projects"));
   std::filesystem::remove_all(home.path(".local"));
+  std::filesystem::remove_all(home.path(".cache"));
   countScans();
   makePage();
   EXPECT_EQ(page->content(), JunkCleanerView::Content::empty);
@@ -226,7 +227,7 @@ TEST_F(JunkPageTest, TheConfirmationCancelsOrMovesTheSelectionToTheTrash) {
   click(page->cleanButton());
   EXPECT_EQ(seen.text, "Clean Selected Items?");
   EXPECT_EQ(seen.informativeText,
-            "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+            "Selected cache and junk files will be moved safely to the Trash. Root-owned caches will prompt for "
             "administrator permission.");
   EXPECT_TRUE(seen.buttons.contains("Cancel"));
   EXPECT_TRUE(seen.buttons.contains("Move to Trash"));
@@ -237,7 +238,7 @@ TEST_F(JunkPageTest, TheConfirmationCancelsOrMovesTheSelectionToTheTrash) {
   answerNextAlert("Move to Trash");
   click(page->cleanButton());
   EXPECT_FALSE(home.exists("Library/Logs/app.log"));
-  EXPECT_FALSE(home.exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(home.exists(".cache/bigcache"));
   EXPECT_FALSE(home.exists(".local/share/Trash/files/old.bin"));
   EXPECT_TRUE(home.exists("Projects/site/node_modules"));  // not selected
   EXPECT_EQ(page->content(), JunkCleanerView::Content::scanning);
@@ -259,7 +260,7 @@ TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {
 }
 
 TEST_F(JunkPageTest, ALockedItemShowsTheOrangeLockAndAdminTagAndTogglesLikeAnyOther) {
-  home.files->locked.insert(home.path("Library/Caches/com.apple.bigcache"));
+  home.files->locked.insert(home.path(".cache/bigcache"));
   showAndScan();
   JunkGroupCard* caches = card(JunkType::userCaches);
   ASSERT_NE(caches, nullptr);

@@ -26,6 +26,7 @@ namespace {
 
 class DashboardTest : public ::testing::Test {
  protected:
+  explicit DashboardTest(const std::string& cacheHome = "home/.cache") : home(cacheHome) {}
   void SetUp() override {
     home.theme.setCurrentThemeName("Obsidian Dark");
     page = std::make_unique<SmartCleanDashboardView>(home.engine.get(), &home.theme);
@@ -62,6 +63,13 @@ class DashboardTest : public ::testing::Test {
   int cleans = 0;
 };
 
+// The cache home at ~/Library/Caches ($XDG_CACHE_HOME may name it): its folders are user caches and
+// orphaned residue at once.
+class LibraryCachesDashboardTest : public DashboardTest {
+ protected:
+  LibraryCachesDashboardTest() : DashboardTest("home/Library/Caches") {}
+};
+
 }  // namespace
 
 TEST_F(DashboardTest, TheFirstShowingOfAFreshEngineStartsOneScanAndLaterShowingsNone) {
@@ -84,7 +92,7 @@ TEST_F(DashboardTest, TheFirstShowingOfAFreshEngineStartsOneScanAndLaterShowings
 TEST_F(DashboardTest, TheHeroCardFollowsTheEnginesPhases) {
   // Before the first scan: all zero.
   EXPECT_EQ(page->conditionLabel()->text(), "System Condition: Optimal");
-  EXPECT_EQ(page->descriptionLabel()->text(), "Your Mac is currently running lean and optimized.");
+  EXPECT_EQ(page->descriptionLabel()->text(), "Your computer is currently running lean and optimized.");
   EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (Zero KB)");
   EXPECT_FALSE(page->smartCleanButton()->isEnabled());
   EXPECT_FALSE(page->savedBadge()->isHidden());
@@ -215,7 +223,7 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
   EXPECT_TRUE(home.exists(".local/share/Trash/files/old.bin"));  // unticked: left alone
   EXPECT_TRUE(home.exists(".local/share/Trash/info/old.bin.trashinfo"));
   EXPECT_FALSE(home.exists("Library/Logs/app.log"));
-  EXPECT_FALSE(home.exists("Library/Caches/com.apple.bigcache"));
+  EXPECT_FALSE(home.exists(".cache/bigcache"));
   EXPECT_FALSE(home.exists("Library/Developer/Xcode/DerivedData"));
   EXPECT_FALSE(home.exists("Library/Application Support/DeadApp"));
   EXPECT_TRUE(home.exists("Projects/site/node_modules"));
@@ -229,6 +237,7 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
 TEST_F(DashboardTest, ACleanWhoseItemsVanishedFirstReadsSystemClean) {
   showAndScan();
   std::filesystem::remove_all(home.path("Library"));
+  std::filesystem::remove_all(home.path(".cache"));
   std::filesystem::remove_all(home.path(".local/share/Trash/files"));
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
@@ -346,7 +355,7 @@ TEST_F(DashboardTest, AZeroKbTrashRowLeavesTheTrashAsItWas) {
   EXPECT_TRUE(home.exists(".local/share/Trash/info/empty folder.trashinfo"));
 }
 
-TEST_F(DashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
+TEST_F(LibraryCachesDashboardTest, ThePromisedFiguresCountASharedCacheOnceAndTheCleanFreesThem) {
   // The CocoaPods cache is developer junk, a user cache and an orphan; a removed app's cache
   // folder is a user cache and an orphan.
   home.tree.fileOfSize("home/Library/Caches/CocoaPods/Specs/blob", 12 * care_testing::kMiB);
@@ -427,8 +436,8 @@ TEST_F(DashboardTest, TheTransparencyNoteShowsTwoParagraphsWithoutMarks) {
   const QString text = page->breakdown()->note()->text();
   EXPECT_FALSE(text.contains("**"));
   EXPECT_FALSE(text.contains('`'));
-  EXPECT_TRUE(text.contains("APFS Local Snapshots"));
-  EXPECT_TRUE(text.contains("trashItem API"));
+  EXPECT_TRUE(text.contains("File-System Snapshots"));
+  EXPECT_TRUE(text.contains("its .trashinfo record"));
   EXPECT_EQ(text.count(QChar::LineSeparator), 1);
   EXPECT_TRUE(text.section(QChar::LineSeparator, 1).startsWith("• Safety First"));
 }

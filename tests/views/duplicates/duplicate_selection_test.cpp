@@ -101,7 +101,7 @@ TEST(DuplicateSelection, ToolbarHeaderAndAlertTexts) {
   EXPECT_EQ(copiesText(2), "2 copies");
   EXPECT_EQ(confirmationTitle(), "Trash Selected Duplicates?");
   EXPECT_EQ(confirmationMessage(),
-            "Selected duplicate copies will be moved into macOS Trash. Original copies will remain untouched.");
+            "Selected duplicate copies will be moved into the Trash. Original copies will remain untouched.");
   EXPECT_EQ(trashResultText(1, 1'000'000, 0),
             "Successfully moved 1 duplicate files (" + platform::formatFileBytes(1'000'000) + ") to Trash.");
   EXPECT_EQ(trashResultText(12, 3'000'000, 2), "Moved 12 duplicate files (" + platform::formatFileBytes(3'000'000) +

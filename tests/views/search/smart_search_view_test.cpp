@@ -186,7 +186,7 @@ TEST_F(SearchPageTest, ARefusedTrashChangesNothingAndTrashingTheLastShowsTheEmpt
 }
 
 TEST_F(SearchPageTest, FiltersNarrowTheListAndZeroPassingStillShowsTheResultsState) {
-  sparseFile(home.path("Movies/holiday.mp4"), 3 * kFloor);
+  sparseFile(home.path("Videos/holiday.mp4"), 3 * kFloor);
   sparseFile(home.path("Documents/Quarterly report.pdf"), 2 * kFloor);
   sparseFile(home.path("Downloads/disk.iso"), kFloor);
   openAndWait();

@@ -117,7 +117,7 @@ TEST_F(Rings, ContextMenuActsOnTheSectorUnderThePointer) {
   ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), pointOn("movie.mp4"));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), fileMenu());
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   EXPECT_EQ(trashed, FileItemList{childNamed(root, "movie.mp4")});
 
   // Zoom drills into any folder, even an empty one.
@@ -140,7 +140,7 @@ TEST_F(Rings, ContextMenuAfterADrillDownTargetsTheNewFolder) {
   ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), at);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->target(), view->sectors()[size_t(under)].item);
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   ASSERT_EQ(trashed.size(), 1u);
   EXPECT_NE(trashed[0], docs);
 }

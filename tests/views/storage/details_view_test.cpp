@@ -140,7 +140,7 @@ TEST_F(Details, RowsSelectZoomAndOfferTheMenu) {
   ItemContextMenu* menu = openContextMenu(listViewport(), view->contentsList(), rowCentre(1));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), fileMenu());
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   EXPECT_EQ(trashed, FileItemList{child("song.mp3")});
 
   menu = openContextMenu(listViewport(), view->contentsList(), rowCentre(0));

@@ -137,11 +137,11 @@ inline void trigger(QMenu* menu, const QString& text) {
 }
 
 inline const QStringList& fileMenu() {
-  static const QStringList e{"Reveal in Finder", "Copy Path", "---", "Move to macOS Trash"};
+  static const QStringList e{"Show in File Manager", "Copy Path", "---", "Move to Trash"};
   return e;
 }
 inline const QStringList& folderMenu() {
-  static const QStringList e{"Reveal in Finder", "Zoom into Folder", "Copy Path", "---", "Move to macOS Trash"};
+  static const QStringList e{"Show in File Manager", "Zoom into Folder", "Copy Path", "---", "Move to Trash"};
   return e;
 }
 

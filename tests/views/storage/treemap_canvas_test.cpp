@@ -119,7 +119,7 @@ TEST_F(Treemap, ContextMenuEntriesAndActions) {
   menu = openContextMenu(view->cardArea(), view.get(), centreOf("big"));
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(entries(menu), folderMenu());
-  trigger(menu, "Reveal in Finder");
+  trigger(menu, "Show in File Manager");
   EXPECT_EQ(workspace->revealed, std::vector<platform::Path>{"/t/root/big"});
 
   menu = openContextMenu(view->cardArea(), view.get(), centreOf("big"));
@@ -132,7 +132,7 @@ TEST_F(Treemap, ContextMenuEntriesAndActions) {
   EXPECT_EQ(drilled.size(), 1u);
 
   menu = openContextMenu(view->cardArea(), view.get(), centreOf("unread"));
-  trigger(menu, "Move to macOS Trash");
+  trigger(menu, "Move to Trash");
   EXPECT_EQ(trashed, FileItemList{child("unread")});
   EXPECT_EQ(selection.selected(), nullptr);
 }

@@ -120,7 +120,7 @@ TEST_F(TelemetryPage, ShowsTheMonitorsFiguresUnderAGermanLocale) {
   EXPECT_EQ(cards[1]->value(), "3.5 GB");
   EXPECT_EQ(cards[1]->subtitle(), "of 8 GB (44%)");
   EXPECT_DOUBLE_EQ(cards[1]->progress(), 0.4375);
-  EXPECT_EQ(cards[2]->title(), "APFS Storage");
+  EXPECT_EQ(cards[2]->title(), "Disk Storage");
   EXPECT_EQ(cards[2]->value(), "225 GB");
   EXPECT_EQ(cards[2]->subtitle(), "of 500 GB (45%)");
   EXPECT_DOUBLE_EQ(cards[2]->progress(), 0.45);
@@ -130,7 +130,7 @@ TEST_F(TelemetryPage, ShowsTheMonitorsFiguresUnderAGermanLocale) {
   EXPECT_EQ(valuesOf(page->memoryPanel()->pills()),
             (std::vector<std::string>{"2 GB", "1 GB", "512 MB", "1 GB"}));
   EXPECT_EQ(titlesOf(page->storagePanel()->pills()),
-            (std::vector<std::string>{"Used Space", "Available (Finder)", "Purgeable", "Physical Free"}));
+            (std::vector<std::string>{"Used Space", "Available", "Purgeable", "Physical Free"}));
   EXPECT_EQ(valuesOf(page->storagePanel()->pills()),
             (std::vector<std::string>{"225 GB", "275 GB", "75 GB", "200 GB"}));
   EXPECT_EQ(page->storagePanel()->total()->text(), "Total: 500 GB");

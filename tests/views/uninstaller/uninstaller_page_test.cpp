@@ -325,7 +325,7 @@ TEST_F(UninstallerPageTest, CancelAndAConfirmationWithoutSelectionChangeNothing)
   uninstallThroughAlerts(QStringLiteral("Cancel"), &confirmation, nullptr);
   EXPECT_EQ(confirmation.buttons, (QStringList{"Cancel", confirmButton()}));
   EXPECT_EQ(confirmation.informativeText,
-            "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. "
+            "This will move the application bundle and all selected ~/Library leftover files into the Trash. "
             "You can restore them from Trash if needed.");
   EXPECT_TRUE(std::filesystem::exists(alpha));
   EXPECT_EQ(page->state()->selectedApp()->name(), "Alpha");

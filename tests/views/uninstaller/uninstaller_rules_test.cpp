@@ -60,7 +60,7 @@ TEST(UninstallerRules, HeaderAndAlertTexts) {
   EXPECT_EQ(confirmationTitle(app.get()), "Uninstall R&D <Tool>?");
   EXPECT_EQ(confirmationTitle(nullptr), "Uninstall App?");
   EXPECT_EQ(confirmationMessage(),
-            "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. "
+            "This will move the application bundle and all selected ~/Library leftover files into the Trash. "
             "You can restore them from Trash if needed.");
   EXPECT_EQ(versionText(*app), "v1.0");
 }
