@@ -458,3 +458,51 @@ TEST(StorageTrashAfterASwap, AFolderThatBecameALinkLeadsNowhere) {
   EXPECT_FALSE(std::filesystem::exists(home.path("e.bin")));
   EXPECT_TRUE(std::filesystem::exists(home.path(".local/share/Trash/files/e.bin")));
 }
+
+namespace {
+
+// Holds the walk at one folder while the gate is closed (open at first).
+class HeldFolderFiles : public platform::PosixFileManager {
+ public:
+  explicit HeldFolderFiles(platform::Path held) : held_(std::move(held)) {}
+  bool isDirectoryListable(const platform::Path& path) const override {
+    if (path == held_) gate.pass();
+    return PosixFileManager::isDirectoryListable(path);
+  }
+  mutable testing_support::Gate gate{testing_support::Gate::Open};
+
+ private:
+  platform::Path held_;
+};
+
+}  // namespace
+
+// An item trashed from the tree shown while a rescan runs: the rescan listed it before it went, and
+// its tree, once published, no longer holds it.
+TEST(StorageTrashDuringARescan, TheNewTreeHoldsNoItemTrashedMeanwhile) {
+  FixtureTree home;
+  FixtureTree bin;
+  home.fileOfSize("e.bin", 100);
+  home.fileOfSize("slow/a.bin", 10);
+  home.fileOfSize("A/c.bin", 300);
+  auto files = std::make_shared<HeldFolderFiles>(home.path("slow"));
+  StorageWindow w(home, true, std::make_shared<FolderTrash>(bin.root()), files);
+  ASSERT_TRUE(w.waitForTree());
+  const FileItemPtr oldRoot = w.root();
+  files->gate.close();
+  w.view.rescan();
+  ASSERT_TRUE(w.view.diskScanner()->isScanning());
+  ASSERT_TRUE(waitUntil([&] { return files->gate.reached(); }));
+  w.view.trashFileItem(childNamed(oldRoot, "e.bin"));
+  w.view.trashFileItem(childNamed(childNamed(oldRoot, "A"), "c.bin"));
+  ASSERT_FALSE(std::filesystem::exists(home.path("e.bin")));
+  files->gate.open();
+  ASSERT_TRUE(waitUntil([&] { return !w.view.diskScanner()->isScanning(); }));
+  ASSERT_NE(w.root(), oldRoot);
+  EXPECT_EQ(childNamed(w.root(), "e.bin"), nullptr);
+  ASSERT_NE(childNamed(w.root(), "A"), nullptr);
+  EXPECT_EQ(childNamed(childNamed(w.root(), "A"), "c.bin"), nullptr);
+  EXPECT_EQ(childNamed(w.root(), "A")->size(), 0);
+  EXPECT_EQ(w.root()->size(), 10);
+  ASSERT_NE(childNamed(w.root(), "slow"), nullptr);
+}
