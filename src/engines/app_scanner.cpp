@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -182,6 +183,12 @@ std::vector<AssociatedItem> AppScanner::scanForOrphanedResidue(const std::set<st
 }
 
 void AppScanner::publish(ScanResult result) {
+  // What went to the Trash while this scan ran may have been listed before it went.
+  for (const platform::Path& path : std::exchange(removedDuringScan_, {})) {
+    if (env_.files().itemState(platform::ListedItem(path)) != platform::ItemState::absent) continue;
+    std::erase_if(result.apps, [&](const AppInfoPtr& app) { return app->bundleURL() == path; });
+    std::erase_if(result.orphans, [&](const AssociatedItem& item) { return item.url() == path; });
+  }
   installedApps_ = std::move(result.apps);
   emit installedAppsChanged();
   orphanedLeftovers_ = std::move(result.orphans);
@@ -210,6 +217,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   }
   // A record of a later scan for the same bundle goes too: its bundle is in the Trash now.
   platform::postToMain(this, [this, id = app->id(), bundle = app->bundleURL()] {
+    if (isScanning_) removedDuringScan_.push_back(bundle);
     std::erase_if(installedApps_,
                   [&](const AppInfoPtr& entry) { return entry->id() == id || entry->bundleURL() == bundle; });
     emit installedAppsChanged();
@@ -219,7 +227,8 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
 
 bool AppScanner::trashOrphan(const AssociatedItem& item) {
   if (!safeMoveToTrash(item.listedItem(), env_)) return false;
-  platform::postToMain(this, [this, id = item.id()] {
+  platform::postToMain(this, [this, id = item.id(), url = item.url()] {
+    if (isScanning_) removedDuringScan_.push_back(url);
     std::erase_if(orphanedLeftovers_, [&](const AssociatedItem& entry) { return entry.id() == id; });
     emit orphanedLeftoversChanged();
   });

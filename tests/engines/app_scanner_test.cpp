@@ -431,6 +431,53 @@ TEST_F(AppScannerTest, UninstallOfARecordFromAnEarlierScanTakesOutItsSuccessor) 
   EXPECT_EQ(scanner.installedApps()[0]->name(), "Other");
 }
 
+// Holds the measurement of one path while its gate is closed (open at first).
+class HeldAtOnePath : public AppScanner {
+ public:
+  HeldAtOnePath(Environment env, Path held) : AppScanner(std::move(env)), held_(std::move(held)) {}
+  ~HeldAtOnePath() override { gate.open(); }
+  int64_t calculateSize(const Path& url) const override {
+    if (url == held_) {
+      ++arrivals;
+      gate.pass();
+    }
+    return AppScanner::calculateSize(url);
+  }
+  mutable testing_support::Gate gate{testing_support::Gate::Open};
+  mutable std::atomic<int> arrivals{0};
+
+ private:
+  Path held_;
+};
+
+// A residue trashed and a bundle uninstalled while a rescan runs that had already listed them: the
+// rescan's lists, once published, hold neither.
+TEST_F(AppScannerTest, WhatLeavesDuringARescanIsNotListedByIt) {
+  app("Applications/Demo.app", "com.example.demo");
+  const Path early = library("Application Support/aa-gone/data", 200'000).parent_path();
+  const Path held = library("Application Support/zz-held/data", 200'000).parent_path();
+  HeldAtOnePath scanner(env, held);
+  scan(scanner);
+  ASSERT_EQ(scanner.orphanedLeftovers().size(), 2u);
+  const AppInfoPtr demo = find(scanner, "Demo");
+  ASSERT_TRUE(demo);
+  const AssociatedItem orphan =
+      scanner.orphanedLeftovers()[0].url() == early ? scanner.orphanedLeftovers()[0] : scanner.orphanedLeftovers()[1];
+  ASSERT_EQ(orphan.url(), early);
+
+  scanner.gate.close();
+  scanner.scanApps();
+  ASSERT_TRUE(waitUntil([&] { return scanner.arrivals == 2; }));
+  ASSERT_TRUE(scanner.trashOrphan(orphan));
+  ASSERT_TRUE(scanner.uninstall(demo).success);
+  drainMainQueue();
+  scanner.gate.open();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.orphanedLeftovers().size(), 1u);
+  EXPECT_EQ(scanner.orphanedLeftovers()[0].url(), held);
+  EXPECT_EQ(find(scanner, "Demo"), nullptr);
+}
+
 TEST_F(AppScannerTest, TrashOrphanRemovesTheEntryOnlyWhenTheItemLeft) {
   const Path gone = library("Caches/Gone Tool/data", 200'000).parent_path();
   const Path stuck = library("Caches/Stuck Tool/data", 300'000).parent_path();
