@@ -1,10 +1,16 @@
 // Layout and paint times of the storage views for a folder of many children, printed as key=value
 // lines; or, with --render, pictures of the views for a look by eye. The storage section's times
 // (a drill-down from the double click to the painted section, a window resize) go through the
-// storage state, as the window's do.
+// storage state, as the window's do. The window's resize times are those of the application's own
+// window showing the folder (and, for comparison, one of 9 children), at scale 1 and 2: each scale
+// runs in a process of its own, since the scale is fixed when the application starts.
 //   storage_bench [CHILDREN]                 times for a synthetic folder (default 100000 children)
+//   storage_bench --window CHILDREN          the window's resize times only, at the scale of
+//                                            QT_SCALE_FACTOR
 //   storage_bench --render OUT_DIR [FOLDER]  PNGs of both renderings, the details panel and the
 //                                            breadcrumb, of FOLDER scanned (or a synthetic tree)
+#include "app/main_window_view.h"
+#include "app/quivane_app.h"
 #include "app/storage_state.h"
 #include "app/treemap_section.h"
 #include "bench_random.h"
@@ -17,13 +23,17 @@
 #include "views/storage/treemap_canvas_view.h"
 #include "views/storage/treemap_details_view.h"
 #include "views/storage/treemap_layout.h"
+#include "widgets/colors.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
@@ -90,6 +100,14 @@ FileItemPtr syntheticFolder(size_t count, uint64_t seed) {
   }
   attach(root, std::move(children));
   return root;
+}
+
+// Puts `top` below the scanned root: the storage state views only nodes of the tree it shows.
+void graft(const FileItemPtr& top, const FileItemPtr& root) {
+  top->setParent(root);
+  FileItemList children = root->children() ? *root->children() : FileItemList{};
+  children.push_back(top);
+  root->setChildren(std::move(children));
 }
 
 double millis(const std::function<void()>& work) {
@@ -168,6 +186,7 @@ void runSection(ThemeManager& theme, const FileItemPtr& big) {
     siblings.push_back(node(top, "other-" + std::to_string(i), i % 2 == 0, big->size() / (4 + i), random));
   big->setParent(top);
   attach(top, std::move(siblings));
+  graft(top, scanner.rootItem());
 
   // The window's content at its minimum size (1040 by 680 less the sidebar and the toolbar) and at
   // a larger one.
@@ -214,6 +233,124 @@ void runSection(ThemeManager& theme, const FileItemPtr& big) {
     std::printf("section_%s_resize_ms=%.2f\n", name, resize);
   }
   section.hide();
+}
+
+// A folder of `count` files of the sizes a real folder has: most small, a few large, spread
+// (Pareto), so that nearly every one gets a treemap cell of its own.
+FileItemPtr spreadFolder(size_t count, uint64_t seed) {
+  Random random(seed);
+  auto root = FileItem::make("/bench/Spread", "Spread", true, 0, 0, FileCategory::other);
+  FileItemList children;
+  children.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const double u = (double(random.below(1u << 30)) + 1) / double(1u << 30);
+    const auto size = int64_t(1000 * std::pow(u, -1 / 1.2));
+    const std::string name = "file-" + std::to_string(i) + std::string(random.below(30), 'x') +
+                             kExtensions[random.below(std::size(kExtensions))];
+    children.push_back(node(root, name, false, size, random));
+  }
+  attach(root, std::move(children));
+  return root;
+}
+
+// A workspace that hands nothing to the desktop.
+class QuietWorkspace : public platform::Workspace {
+ public:
+  void openUrl(const QUrl&) override {}
+  void revealInFileManager(const platform::Path&) override {}
+  void copyPathToClipboard(const platform::Path&) override {}
+};
+
+// The application's window on the storage section, resized between its smallest size and a larger
+// one while it shows a folder of `count` files of spread sizes and, in turns, one of 9; per
+// rendering the best of the resizes of each folder, from the resize to the painted window. A
+// picture held during the resize is then let go: the *_rest_repaint lines time the painting at the
+// new size that follows once the size rests.
+int runWindow(size_t count) {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(ui::darkPalette());
+  QTemporaryDir home;
+  std::ofstream(QDir(home.path()).filePath("a.bin").toStdString()) << "x";
+  ShellServices services{std::make_shared<QuietWorkspace>(),
+                         [](QWidget*, const FolderPickerRequest&) { return std::optional<platform::Path>(); }};
+  QuivaneApp app(Environment::withHome(platform::pathFromQString(home.path())), services);
+  QMainWindow* window = app.window();
+  MainWindowView* view = app.mainView();
+  window->resize(1040, 680);
+  window->show();
+  view->setSelectedSection(NavigationSection::treemap);
+  const DiskScanner* scanner = view->diskScanner();
+  while (scanner->isScanning() || !scanner->rootItem()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+
+  // Each folder a child of its own parent, as a drill-down leaves it.
+  auto placed = [scanner](FileItemPtr folder) {
+    auto top = FileItem::make("/bench", "bench", true, 0, 0, FileCategory::other);
+    folder->setParent(top);
+    attach(top, {folder});
+    graft(top, scanner->rootItem());
+    return folder;
+  };
+  const FileItemPtr big = placed(spreadFolder(count, 7)), few = placed(syntheticFolder(9, 7));
+  const QSize sizes[] = {QSize(1040, 680), QSize(1280, 800)};
+  StorageState* state = view->storageState();
+  auto* section = qobject_cast<TreemapSection*>(view->sectionPage());
+  if (!section) {
+    std::printf("window_resize=failed\n");
+    return 1;
+  }
+  for (StorageVisualizerMode mode : {StorageVisualizerMode::colorRings, StorageVisualizerMode::treemap}) {
+    const char* name = mode == StorageVisualizerMode::colorRings ? "rings" : "treemap";
+    state->setVisualizerMode(mode);
+    spinFor(300);  // the new visualiser's fade-in
+    struct Best {
+      double resize = 1e300, rest = 1e300;
+    } bigBest, fewBest;
+    int step = 0;
+    for (int round = 0; round < 6; ++round)
+      for (const FileItemPtr& folder : {big, few}) {
+        state->setViewedItem(folder);
+        settle();
+        Best& best = folder == big ? bigBest : fewBest;
+        auto* frame = static_cast<VisualizerFrame*>(section->visualizer());
+        for (int i = 0; i < 3; ++i, ++step) {
+          best.resize = std::min(best.resize, millis([&] {
+                                   window->resize(sizes[step % 2]);
+                                   settle();
+                                 }));
+          if (frame->isHoldingPicture())
+            best.rest = std::min(best.rest, millis([&] {
+                                   frame->releaseHeldPicture();
+                                   settle();
+                                 }));
+        }
+      }
+    std::printf("window_%s_resize_ms=%.2f\n", name, bigBest.resize);
+    if (bigBest.rest < 1e300) std::printf("window_%s_rest_repaint_ms=%.2f\n", name, bigBest.rest);
+    std::printf("window_%s_resize_9_children_ms=%.2f\n", name, fewBest.resize);
+    if (fewBest.rest < 1e300) std::printf("window_%s_rest_repaint_9_children_ms=%.2f\n", name, fewBest.rest);
+  }
+  window->hide();
+  return 0;
+}
+
+// The window's resize lines of a process at `scale`, with the scale in their keys.
+void runWindowAtScale(size_t count, int scale) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), QString::number(count)});
+  if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+    std::printf("window_scale%d_resize=failed\n", scale);
+    return;
+  }
+  const QString infix = scale == 1 ? QString() : QStringLiteral("_scale%1").arg(scale);
+  for (QString line : QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    line.replace(QLatin1String("_resize"), infix + QLatin1String("_resize"));
+    line.replace(QLatin1String("_rest"), infix + QLatin1String("_rest"));
+    std::printf("%s\n", qPrintable(line));
+  }
 }
 
 int runTimes(size_t count) {
@@ -319,6 +456,8 @@ int runTimes(size_t count) {
                 }));
   }
   runSection(theme, folder);
+  std::fflush(stdout);
+  for (int scale : {1, 2}) runWindowAtScale(count, scale);
   return 0;
 }
 
@@ -394,6 +533,7 @@ int runRender(const QString& outDir, const QString& folderPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Q_INIT_RESOURCE(app);
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   // Settings of this program only, in a folder of its own.
@@ -406,6 +546,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName("QuivaneBench");
   QCoreApplication::setApplicationName("StorageBench");
   const QStringList args = app.arguments();
+  if (args.size() >= 3 && args[1] == "--window") return runWindow(size_t(args[2].toULongLong()));
   if (args.size() >= 3 && args[1] == "--render") return runRender(args[2], args.size() >= 4 ? args[3] : QString());
   const size_t count = args.size() >= 2 ? size_t(args[1].toULongLong()) : 100000;
   return runTimes(count == 0 ? 100000 : count);

@@ -4,6 +4,7 @@
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/slim_scroll_bar.h"
 #include "engines/system_monitor.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
@@ -244,6 +246,7 @@ SidebarView::SidebarView(ThemeManager* themeManager, SystemMonitor* systemMonito
   list_->setItemDelegate(new sidebar_detail::SectionDelegate(themeManager_, list_));
   list_->setStyleSheet("QListWidget { background: transparent; outline: 0; }");
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ui::setSlimScrollBar(list_->verticalScrollBar());
   list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   for (NavigationSection section : navigation_section::allCases()) {
     auto* row = new QListWidgetItem(navigation_section::rawValue(section), list_);

@@ -22,6 +22,27 @@ const std::array<SmartCleanCategory, 5>& allCases() { return kTable.allCases(); 
 
 }  // namespace smart_clean_category
 
+namespace {
+
+// The summary's field that holds the category's bytes.
+int64_t SmartCleanSummary::*bytesField(SmartCleanCategory category) {
+  switch (category) {
+    case SmartCleanCategory::developerJunk:
+      return &SmartCleanSummary::developerJunkBytes;
+    case SmartCleanCategory::orphanedResidue:
+      return &SmartCleanSummary::orphanedResidueBytes;
+    case SmartCleanCategory::appCaches:
+      return &SmartCleanSummary::systemCacheBytes;
+    case SmartCleanCategory::logs:
+      return &SmartCleanSummary::logBytes;
+    case SmartCleanCategory::trash:
+      return &SmartCleanSummary::trashBytes;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 SmartCleanSummary SmartCleanSummary::fromPaths(const std::vector<SmartCleanPath>& paths) {
   SmartCleanSummary summary;
   // Paths of no bytes hold none that another path could share; they are left out of the search.
@@ -29,25 +50,7 @@ SmartCleanSummary SmartCleanSummary::fromPaths(const std::vector<SmartCleanPath>
   std::vector<size_t> sizedIndex;
   for (size_t i = 0; i < paths.size(); ++i) {
     const auto& [category, entry] = paths[i];
-    int64_t* field = nullptr;
-    switch (category) {
-      case SmartCleanCategory::developerJunk:
-        field = &summary.developerJunkBytes;
-        break;
-      case SmartCleanCategory::orphanedResidue:
-        field = &summary.orphanedResidueBytes;
-        break;
-      case SmartCleanCategory::appCaches:
-        field = &summary.systemCacheBytes;
-        break;
-      case SmartCleanCategory::logs:
-        field = &summary.logBytes;
-        break;
-      case SmartCleanCategory::trash:
-        field = &summary.trashBytes;
-        break;
-    }
-    if (field) *field += entry.size;
+    if (const auto field = bytesField(category)) summary.*field += entry.size;
     if (entry.size <= 0) continue;
     sized.push_back(entry);
     sizedIndex.push_back(i);
@@ -79,12 +82,6 @@ int64_t SmartCleanSummary::reclaimableBytes(const std::set<SmartCleanCategory>& 
 QString SmartCleanSummary::formattedTotal() const { return platform::formatFileBytes(totalReclaimableBytes()); }
 
 int64_t SmartCleanSummary::bytes(SmartCleanCategory category) const {
-  switch (category) {
-    case SmartCleanCategory::developerJunk: return developerJunkBytes;
-    case SmartCleanCategory::orphanedResidue: return orphanedResidueBytes;
-    case SmartCleanCategory::appCaches: return systemCacheBytes;
-    case SmartCleanCategory::logs: return logBytes;
-    case SmartCleanCategory::trash: return trashBytes;
-  }
-  return 0;
+  const auto field = bytesField(category);
+  return field ? this->*field : 0;
 }

@@ -88,9 +88,12 @@ QString formatFileBytes(int64_t bytes) {
 QString formatMemoryBytes(uint64_t bytes) { return formatBytes(bytes, false, 1024); }
 
 // The default locale (the user's, unless the application set another), medium date and the
-// locale's short time, joined by a blank as QLocale joins its own date-time formats.
+// locale's short time, joined by a blank as QLocale joins its own date-time formats. The C and POSIX
+// locales (C.UTF-8 among them) read as US English, as ICU reads them, not in QLocale's C formats,
+// whose short time shows seconds.
 QString formatMediumDateShortTime(const QDateTime& dateTime) {
-  const QLocale locale;
+  const QLocale locale =
+      QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
   return locale.toString(dateTime.toLocalTime(), mediumDateFormat(locale) + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat));
 }
 

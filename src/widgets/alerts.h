@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFont;
 class QMessageBox;
 class QWidget;
 
@@ -18,8 +19,17 @@ void prepareAlertTexts(QMessageBox& alert);
 bool confirmDestructive(QWidget* parent, const QString& title, const QString& informativeText,
                         const QString& destructiveButton, const QString& objectName = {});
 
+// What a result alert reports: a success shows the information icon, a failure (of any part) the
+// warning icon.
+enum class Outcome { success, failure };
+
 // A result alert with one button ("OK" unless given), window-modal over `parent`.
-void showResult(QWidget* parent, const QString& title, const QString& informativeText,
+void showResult(QWidget* parent, Outcome outcome, const QString& title, const QString& informativeText,
                 const QString& button = QStringLiteral("OK"), const QString& objectName = {});
+
+// The width the confirmation and result alerts give their informative text: `minimum`, or wider
+// (up to `maximum`) as far as needed for the text to take at most three lines without a line
+// breaking at a hyphen inside a word ("Root-owned").
+int alertTextWidth(const QString& text, const QFont& font, int minimum = 400, int maximum = 640);
 
 }  // namespace ui

@@ -10,6 +10,11 @@
 
 namespace ui {
 
+namespace {
+// A disabled button is drawn whole at this opacity, dimmed as the desktop dims its own buttons.
+constexpr qreal kDisabledOpacity = 0.45;
+}  // namespace
+
 PillButton::PillButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
   setText(literalText(text));
   font_ = ui::font(12, QFont::Medium);
@@ -85,6 +90,7 @@ QSize PillButton::sizeHint() const {
 
 void PillButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
   QColor fill = fill_;
   if (isDown()) {
     // A clear fill shows a faint white, a translucent one grows stronger, and an opaque one (which
@@ -164,10 +170,12 @@ void TextButton::leaveEvent(QEvent* event) {
 
 void TextButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  QColor fill = prominent_ ? tint_ : withAlpha(QColor(Qt::white), hovered_ ? 0.16 : 0.11);
+  if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
+  const bool hovered = hovered_ && isEnabled();
+  QColor fill = prominent_ ? tint_ : withAlpha(QColor(Qt::white), hovered ? 0.16 : 0.11);
   if (isDown())
     fill = prominent_ ? tint_.darker(125) : withAlpha(QColor(Qt::white), 0.22);
-  else if (prominent_ && hovered_)
+  else if (prominent_ && hovered)
     fill = tint_.lighter(112);
   paintRounded(painter, rect(), 5, fill, prominent_ ? QColor(Qt::transparent) : withAlpha(QColor(Qt::white), 0.12),
                0.5);

@@ -6,10 +6,32 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
 
 namespace ui {
+
+namespace {
+
+// Lays the layout's text out in lines of the width (at least 1), `lineSpacing` apart; returns the
+// height they take.
+qreal layOutLines(QTextLayout& layout, qreal width, qreal lineSpacing) {
+  layout.beginLayout();
+  qreal y = 0;
+  bool first = true;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    if (!first) y += lineSpacing;
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+    first = false;
+  }
+  layout.endLayout();
+  return y;
+}
+
+}  // namespace
 
 QString literalText(const QString& text) {
   QString doubled = text;
@@ -126,6 +148,31 @@ void SymbolTextLabel::paintEvent(QPaintEvent*) {
                    elidedLine(text_, font_, textRect.width()));
 }
 
+ElidedTextLabel::ElidedTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString ElidedTextLabel::shownText() const {
+  QString line = text_;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return QFontMetricsF(font_).elidedText(line, Qt::ElideRight, width());
+}
+
+QSize ElidedTextLabel::sizeHint() const {
+  const QFontMetricsF metrics(font_);
+  return {int(std::ceil(metrics.horizontalAdvance(text_))) + 1, int(std::ceil(metrics.height()))};
+}
+
+QSize ElidedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+
+void ElidedTextLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font_);
+  painter.setPen(color_);
+  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
 WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const QColor& color, qreal lineSpacing,
                                    QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color), lineSpacing_(lineSpacing) {
@@ -134,23 +181,18 @@ WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const
   setSizePolicy(policy);
 }
 
+void WrappedTextLabel::setWholeWords(bool wholeWords) {
+  wholeWords_ = wholeWords;
+  updateGeometry();
+  update();
+}
+
 qreal WrappedTextLabel::layOut(QTextLayout& layout, qreal width) const {
   QTextOption option(Qt::AlignLeft);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setWrapMode(wholeWords_ ? QTextOption::WordWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setFont(font_);
-  layout.beginLayout();
-  qreal y = 0;
-  bool first = true;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(width, 1));
-    if (!first) y += lineSpacing_;
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    first = false;
-  }
-  layout.endLayout();
-  return y;
+  return layOutLines(layout, width, lineSpacing_);
 }
 
 int WrappedTextLabel::heightForWidth(int width) const {
@@ -158,12 +200,27 @@ int WrappedTextLabel::heightForWidth(int width) const {
   return int(std::ceil(layOut(layout, width)));
 }
 
+int WrappedTextLabel::lineCount() const {
+  QTextLayout layout(text_);
+  layOut(layout, width());
+  return layout.lineCount();
+}
+
 QSize WrappedTextLabel::sizeHint() const {
-  const int width = std::min(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1, 320);
+  const int natural = int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text_))) + 1;
+  const int width = wholeWords_ ? natural : std::min(natural, 320);
   return {width, heightForWidth(width)};
 }
 
-QSize WrappedTextLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
+QSize WrappedTextLabel::minimumSizeHint() const {
+  const QFontMetricsF metrics(font_);
+  int width = 0;
+  if (wholeWords_) {
+    for (const QString& word : text_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      width = std::max(width, int(std::ceil(metrics.horizontalAdvance(word))) + 1);
+  }
+  return {width, int(std::ceil(metrics.height()))};
+}
 
 void WrappedTextLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -179,28 +236,21 @@ MarkedText parseMarkedText(const QString& marked, const QFont& base, const QFont
   bold.setBold(true);
   int i = 0;
   const int n = static_cast<int>(marked.size());
+  // A run between two marks, the first at i, that holds something is shown in `font` without them.
+  const auto takeRun = [&](QLatin1String mark, const QFont& font) {
+    const int length = static_cast<int>(mark.size());
+    if (marked.mid(i, length) != mark) return false;
+    const int end = static_cast<int>(marked.indexOf(mark, i + length));
+    if (end <= i + length) return false;
+    QTextCharFormat format;
+    format.setFont(font);
+    out.formats.append({static_cast<int>(out.text.size()), end - i - length, format});
+    out.text += marked.mid(i + length, end - i - length);
+    i = end + length;
+    return true;
+  };
   while (i < n) {
-    if (marked.mid(i, 2) == QLatin1String("**")) {
-      const int end = static_cast<int>(marked.indexOf(QLatin1String("**"), i + 2));
-      if (end > i + 2) {
-        QTextCharFormat format;
-        format.setFont(bold);
-        out.formats.append({static_cast<int>(out.text.size()), end - i - 2, format});
-        out.text += marked.mid(i + 2, end - i - 2);
-        i = end + 2;
-        continue;
-      }
-    } else if (marked[i] == QLatin1Char('`')) {
-      const int end = static_cast<int>(marked.indexOf(QLatin1Char('`'), i + 1));
-      if (end > i + 1) {
-        QTextCharFormat format;
-        format.setFont(code);
-        out.formats.append({static_cast<int>(out.text.size()), end - i - 1, format});
-        out.text += marked.mid(i + 1, end - i - 1);
-        i = end + 1;
-        continue;
-      }
-    }
+    if (takeRun(QLatin1String("**"), bold) || takeRun(QLatin1String("`"), code)) continue;
     // QTextLayout breaks lines only at the line separator.
     out.text += marked[i] == QLatin1Char('\n') ? QChar(QChar::LineSeparator) : marked[i];
     ++i;
@@ -226,18 +276,7 @@ qreal MarkedTextLabel::layOut(QTextLayout& layout, qreal width) const {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   layout.setFormats(shown_.formats);
-  layout.beginLayout();
-  qreal y = 0;
-  bool first = true;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(std::max<qreal>(1, width));
-    if (!first) y += lineSpacing_;
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-    first = false;
-  }
-  layout.endLayout();
-  return y;
+  return layOutLines(layout, width, lineSpacing_);
 }
 
 int MarkedTextLabel::heightForWidth(int width) const {

@@ -60,6 +60,27 @@ class SymbolTextLabel : public QWidget {
   int spacing_ = 4;
 };
 
+// One line of plain text cut at its end, with an ellipsis, when narrower than the text (a line break
+// shows as a space).
+class ElidedTextLabel : public QWidget {
+  Q_OBJECT
+ public:
+  ElidedTextLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+  const QString& text() const { return text_; }
+  // The text as drawn at the current width.
+  QString shownText() const;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QFont font_;
+  QColor color_;
+};
+
 // Plain text wrapped onto as many lines as it needs, with extra points between the lines.
 class WrappedTextLabel : public QWidget {
   Q_OBJECT
@@ -68,7 +89,13 @@ class WrappedTextLabel : public QWidget {
                    QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
+  const QFont& textFont() const { return font_; }
   qreal lineSpacing() const { return lineSpacing_; }
+  // Breaks lines only between words, is never narrower than its widest word and prefers one line
+  // (a title), instead of preferring a narrow column and breaking anywhere.
+  void setWholeWords(bool wholeWords);
+  // The number of lines at the current width.
+  int lineCount() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -86,6 +113,7 @@ class WrappedTextLabel : public QWidget {
   QFont font_;
   QColor color_;
   qreal lineSpacing_;
+  bool wholeWords_ = false;
 };
 
 // Plain text in which a run between double asterisks is bold and a run between backquotes is code,

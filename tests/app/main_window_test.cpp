@@ -7,6 +7,7 @@
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "app_test_support.h"
 #include "engines/disk_scanner.h"
 #include "engines/system_monitor.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
@@ -94,6 +96,64 @@ TEST(MainWindow, SidebarShowsTheEightSectionsAndClickingARowSwitchesThePage) {
       case NavigationSection::search: EXPECT_NE(qobject_cast<SmartSearchView*>(page), nullptr); break;
       case NavigationSection::monitor: EXPECT_NE(qobject_cast<SystemMonitorView*>(page), nullptr); break;
       case NavigationSection::settings: EXPECT_NE(qobject_cast<ThemeSelectorView*>(page), nullptr); break;
+    }
+  }
+}
+
+TEST(MainWindow, EveryScrollingPartHasTheSlimScrollBar) {
+  FixtureTree home;
+  ShownWindow w(home);
+  w.view.resize(1040, 680);
+  QListWidget* list = w.view.sidebar()->sectionList();
+  const auto& cases = navigation_section::allCases();
+  for (int row = 0; row < list->count(); ++row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    QApplication::processEvents();
+    // The slim bar is 8 points wide and has no arrow buttons; the style's own is wider.
+    for (QAbstractScrollArea* area : w.view.findChildren<QAbstractScrollArea*>()) {
+      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      EXPECT_EQ(area->verticalScrollBar()->sizeHint().width(), 8)
+          << navigation_section::rawValue(cases[row]).toStdString() << ": " << area->metaObject()->className() << " "
+          << area->objectName().toStdString();
+    }
+  }
+}
+
+TEST(MainWindow, EveryPageHeaderKeepsItsTitleWholeAtTheSmallestWindowAndAbove) {
+  FixtureTree home;
+  ShownWindow w(home);
+  QListWidget* list = w.view.sidebar()->sectionList();
+  const auto& cases = navigation_section::allCases();
+  for (const QSize size : {QSize(1040, 680), QSize(1280, 800)}) {
+    w.view.resize(size);
+    for (int row = 0; row < list->count(); ++row) {
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+      QApplication::processEvents();
+      const std::string where =
+          navigation_section::rawValue(cases[row]).toStdString() + " at " + std::to_string(size.width());
+      std::vector<ui::PageTitles*> shown;
+      for (ui::PageTitles* titles : w.view.sectionPage()->findChildren<ui::PageTitles*>())
+        if (titles->isVisible()) shown.push_back(titles);
+      if (cases[row] == NavigationSection::treemap) {
+        EXPECT_TRUE(shown.empty()) << where;
+        continue;
+      }
+      ASSERT_EQ(shown.size(), 1u) << where;
+      const ui::WrappedTextLabel* title = shown[0]->title();
+      const ui::ElidedTextLabel* subtitle = shown[0]->subtitle();
+      const QRect window = w.view.rect();
+      EXPECT_TRUE(window.contains(QRect(title->mapTo(&w.view, QPoint()), title->size()))) << where;
+      EXPECT_TRUE(window.contains(QRect(subtitle->mapTo(&w.view, QPoint()), subtitle->size()))) << where;
+      const QFontMetricsF metrics(title->textFont());
+      for (const QString& word : title->text().split(QLatin1Char(' ')))
+        EXPECT_GE(title->width(), metrics.horizontalAdvance(word)) << where << ": " << word.toStdString() << " cut";
+      EXPECT_GE(title->height(), title->heightForWidth(title->width())) << where << ": no line cut";
+      const QString shownSubtitle = subtitle->shownText();
+      EXPECT_TRUE(shownSubtitle == subtitle->text() || shownSubtitle.endsWith(QChar(0x2026))) << where;
+      if (size.width() >= 1280) {
+        EXPECT_EQ(title->lineCount(), 1) << where;
+        EXPECT_EQ(shownSubtitle, subtitle->text()) << where;
+      }
     }
   }
 }

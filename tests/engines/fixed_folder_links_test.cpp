@@ -3,66 +3,23 @@
 
 #include "engines/app_scanner.h"
 #include "engines/junk_scanner.h"
-#include "platform/file_manager.h"
-#include "platform/script_runner.h"
+#include "platform_substitutes.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <set>
 
 using platform::Path;
+using testing_support::LogicalSizeFileManager;
+using testing_support::RecordingScriptRunner;
 using testing_support::ScopedHome;
 using testing_support::waitUntil;
 
 namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
-
-// Measures files by their logical length, so sparse fixtures pass the size floors.
-class LogicalSizeFileManager : public platform::PosixFileManager {
- public:
-  std::unique_ptr<platform::DirectoryEnumerator> enumerator(const Path& dir,
-                                                            platform::EnumerationOptions options) const override {
-    auto inner = PosixFileManager::enumerator(dir, options);
-    if (!inner) return nullptr;
-    return std::make_unique<LogicalSizes>(std::move(inner));
-  }
-
- private:
-  class LogicalSizes : public platform::DirectoryEnumerator {
-   public:
-    explicit LogicalSizes(std::unique_ptr<platform::DirectoryEnumerator> inner) : inner_(std::move(inner)) {}
-    const platform::EnumeratedEntry* next() override {
-      const platform::EnumeratedEntry* entry = inner_->next();
-      if (!entry) return nullptr;
-      entry_ = *entry;
-      entry_.allocatedSize = entry_.logicalSize;
-      return &entry_;
-    }
-    void skipDescendants() override { inner_->skipDescendants(); }
-
-   private:
-    std::unique_ptr<platform::DirectoryEnumerator> inner_;
-    platform::EnumeratedEntry entry_;
-  };
-};
-
-// Records every script and runs none.
-class RecordingScriptRunner : public platform::ScriptRunner {
- public:
-  bool run(const std::string& source) override {
-    std::lock_guard lock(mutex_);
-    scripts.push_back(source);
-    return true;
-  }
-  std::vector<std::string> scripts;
-
- private:
-  std::mutex mutex_;
-};
 
 enum class Fault {
   none,

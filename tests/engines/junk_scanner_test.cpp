@@ -2,8 +2,8 @@
 
 #include "platform/file_manager.h"
 #include "platform/formatters.h"
-#include "platform/script_runner.h"
 #include "platform/trash.h"
+#include "platform_substitutes.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,71 +15,32 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 using platform::Path;
 using testing_support::FixtureTree;
 using testing_support::FolderTrash;
+using testing_support::RecordingScriptRunner;
 using testing_support::waitUntil;
 
 namespace {
 
 constexpr int64_t kMiB = 1024 * 1024;
 
-// Reports every file's logical length as its allocated size, so sparse fixtures measure exactly,
-// and refuses writability or removal for chosen paths.
-class FixtureFileManager : public platform::PosixFileManager {
+// Measures files by their logical length and refuses writability or removal for chosen paths.
+class FixtureFileManager : public testing_support::LogicalSizeFileManager {
  public:
   std::set<Path> notWritable;
   std::set<Path> refuseRemoval;
 
-  std::unique_ptr<platform::DirectoryEnumerator> enumerator(const Path& dir,
-                                                            platform::EnumerationOptions options) const override {
-    auto inner = PosixFileManager::enumerator(dir, options);
-    if (!inner) return nullptr;
-    return std::make_unique<LogicalSizes>(std::move(inner));
-  }
   bool isWritable(const Path& path) const override {
-    return !notWritable.contains(path) && PosixFileManager::isWritable(path);
+    return !notWritable.contains(path) && LogicalSizeFileManager::isWritable(path);
   }
   bool removeItem(const platform::ListedItem& item) const override {
-    return !refuseRemoval.contains(item.path) && PosixFileManager::removeItem(item);
+    return !refuseRemoval.contains(item.path) && LogicalSizeFileManager::removeItem(item);
   }
-
- private:
-  class LogicalSizes : public platform::DirectoryEnumerator {
-   public:
-    explicit LogicalSizes(std::unique_ptr<platform::DirectoryEnumerator> inner) : inner_(std::move(inner)) {}
-    const platform::EnumeratedEntry* next() override {
-      const platform::EnumeratedEntry* entry = inner_->next();
-      if (!entry) return nullptr;
-      entry_ = *entry;
-      entry_.allocatedSize = entry_.logicalSize;
-      return &entry_;
-    }
-    void skipDescendants() override { inner_->skipDescendants(); }
-
-   private:
-    std::unique_ptr<platform::DirectoryEnumerator> inner_;
-    platform::EnumeratedEntry entry_;
-  };
-};
-
-
-// Records scripts and runs nothing.
-class RecordingScriptRunner : public platform::ScriptRunner {
- public:
-  bool run(const std::string& source) override {
-    std::lock_guard lock(mutex_);
-    scripts.push_back(source);
-    return true;
-  }
-  std::vector<std::string> scripts;
-
- private:
-  std::mutex mutex_;
 };
 
 class JunkScannerTest : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "engines/removal.h"
 
+#include "scoped_tmpfs.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,11 @@
 #include <linux/fs.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Path;
+using testing_support::ScopedTmpfs;
 
 namespace {
 
@@ -481,23 +482,6 @@ class OvertakenFileManager : public platform::PosixFileManager {
   }
 };
 
-// A tmpfs of `size` mounted on a fixture folder for the test's lifetime, where permitted (root).
-class SmallTmpfs {
- public:
-  SmallTmpfs(const Path& at, const char* size) : at_(at) {
-    const std::string options = std::string("size=") + size;
-    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  Path at_;
-  bool mounted_ = false;
-};
-
 // Every entry below a folder, for comparing trees.
 std::vector<std::string> entriesBelow(const Path& folder) {
   std::vector<std::string> names;
@@ -591,7 +575,7 @@ TEST(JunkRemoval, NoRemovalCrossesIntoAFileSystemMountedInside) {
 TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole) {
   Home h;
   const Path small = h.tree().folder("small");
-  SmallTmpfs tmpfs(small, "1m");
+  ScopedTmpfs tmpfs(small, "1m");
   if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
   // A file and a folder, each larger than the file system that would take them.
   const Path file = h.tree().fileOfSize("src/big.bin", 3 * 1024 * 1024, 'f');
@@ -624,7 +608,7 @@ TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole
 TEST(MoveToTrash, AcrossVolumesOnlyThePrivilegedLastResortCopiesAndItLeavesNoStagingBehind) {
   Home h;
   const Path roomy = h.tree().folder("roomy");
-  SmallTmpfs tmpfs(roomy, "16m");
+  ScopedTmpfs tmpfs(roomy, "16m");
   if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
   h.tree().fileOfSize("src/tree/a", 600 * 1024, 'a');
   h.tree().fileOfSize("src/tree/sub/b", 600 * 1024, 'b');

@@ -87,19 +87,26 @@ TEST(ByteFormatter, EnglishWhateverTheLocale) {
 // The weekday of the long date is dropped and the month abbreviated; the time is the locale's short one.
 TEST(DateFormatter, MediumDateAndShortTimeInTheLocale) {
   const QLocale saved;
-  const QDateTime when(QDate(2026, 12, 18), QTime(12, 49, 30));
+  const QDateTime noon(QDate(2026, 12, 18), QTime(12, 49, 30));
+  const QDateTime morning(QDate(2026, 12, 19), QTime(9, 57, 55));
   const struct {
     QLocale locale;
+    QDateTime when;
     const char* text;
   } cases[] = {
-      {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 18, 2026 12:49 PM"},
-      {QLocale(QLocale::English, QLocale::UnitedKingdom), "18 Dec 2026 12:49"},
-      {QLocale(QLocale::German, QLocale::Germany), "18. Dez. 2026 12:49"},
-      {QLocale(QLocale::Japanese, QLocale::Japan), "2026\u5e7412\u670818\u65e5 12:49"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), noon, "Dec 18, 2026 12:49 PM"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), morning, "Dec 19, 2026 9:57 AM"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), noon, "18 Dec 2026 12:49"},
+      {QLocale(QLocale::German, QLocale::Germany), noon, "18. Dez. 2026 12:49"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), noon, "2026\u5e7412\u670818\u65e5 12:49"},
+      // The C locales read as US English, without seconds.
+      {QLocale::c(), morning, "Dec 19, 2026 9:57 AM"},
+      {QLocale(QStringLiteral("C.UTF-8")), morning, "Dec 19, 2026 9:57 AM"},
+      {QLocale(QStringLiteral("POSIX")), noon, "Dec 18, 2026 12:49 PM"},
   };
   for (const auto& c : cases) {
     QLocale::setDefault(c.locale);
-    EXPECT_EQ(platform::formatMediumDateShortTime(when), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+    EXPECT_EQ(platform::formatMediumDateShortTime(c.when), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
   }
   QLocale::setDefault(saved);
 }

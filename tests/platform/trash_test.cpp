@@ -2,6 +2,7 @@
 
 #include "platform/file_manager.h"
 #include "platform/script_runner.h"
+#include "scoped_tmpfs.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,10 @@
 #include <iterator>
 #include <set>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 using platform::Path;
+using testing_support::ScopedTmpfs;
 
 namespace {
 
@@ -89,27 +90,6 @@ TEST(FreedesktopTrash, TrashesLinkNotTargetAndFailsForMissingItem) {
   EXPECT_TRUE(fm.attributesOfItem(h.trash() / "files/link")->isSymbolicLink);
   EXPECT_FALSE(trash.trashItem(h.tree().path("missing")));
 }
-
-namespace {
-
-// A tmpfs mounted on a fixture folder for the test's lifetime; mounted only where permitted (as
-// root outside a locked-down container).
-class ScopedTmpfs {
- public:
-  explicit ScopedTmpfs(const Path& at) : at_(at) {
-    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=8m") == 0;
-  }
-  ~ScopedTmpfs() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  Path at_;
-  bool mounted_ = false;
-};
-
-}  // namespace
 
 TEST(FreedesktopTrash, AnItemReachedThroughALinkGoesToTheTrashAtTheTopOfItsOwnMount) {
   TrashHome h;

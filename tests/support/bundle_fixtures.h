@@ -5,7 +5,7 @@
 // uninstaller and duplicate page tests.
 #include "platform/file_manager.h"
 #include "platform/path.h"
-#include "platform/script_runner.h"
+#include "platform_substitutes.h"
 #include "test_support.h"
 
 #include <QByteArray>
@@ -158,17 +158,6 @@ class StuckFileManager : public platform::PosixFileManager {
 };
 
 // Records the administrator scripts and runs none of them (so a stuck item stays where it is).
-class InertScriptRunner : public platform::ScriptRunner {
- public:
-  bool run(const std::string& script) override {
-    std::lock_guard lock(mutex_);
-    scripts.push_back(script);
-    return true;
-  }
-  std::vector<std::string> scripts;
-
- private:
-  std::mutex mutex_;
-};
+using InertScriptRunner = RecordingScriptRunner;
 
 }  // namespace testing_support

@@ -29,13 +29,7 @@ inline void answerAlertNamed(const QString& objectName, const QString& buttonTex
     if (!box || !box->isVisible() || box->objectName() != objectName) return;
     timer->stop();
     timer->deleteLater();
-    if (seen) {
-      seen->title = box->windowTitle();
-      seen->text = box->text();
-      seen->informativeText = box->informativeText();
-      seen->format = box->textFormat();
-      for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
-    }
+    if (seen) recordAlert(box, seen);
     for (QAbstractButton* button : box->buttons())
       if (button->text() == buttonText) {
         button->click();

@@ -111,26 +111,38 @@ struct AlertSeen {
   QStringList shownButtons;  // left to right, as laid out on screen
   Qt::TextFormat format = Qt::AutoText;
   Qt::TextFormat informativeFormat = Qt::AutoText;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int informativeWidth = 0;  // the informative label's width
+  int informativeLines = 0;  // and the lines its text takes there
 };
+
+inline void recordAlert(QMessageBox* box, AlertSeen* seen) {
+  seen->title = box->windowTitle();
+  seen->text = box->text();
+  seen->informativeText = box->informativeText();
+  seen->format = box->textFormat();
+  seen->icon = box->icon();
+  for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
+  QList<QAbstractButton*> shown = box->buttons();
+  std::sort(shown.begin(), shown.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+    return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+  });
+  for (QAbstractButton* button : shown) seen->shownButtons << button->text();
+  if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    seen->informativeFormat = informative->textFormat();
+    seen->informativeWidth = informative->width();
+    const int lineSpacing = informative->fontMetrics().lineSpacing();
+    const QMargins margins = informative->contentsMargins();
+    const int textHeight = informative->heightForWidth(informative->width()) - margins.top() - margins.bottom();
+    seen->informativeLines = (textHeight + lineSpacing / 2) / lineSpacing;
+  }
+}
 
 inline void answerNextAlert(const QString& buttonText, AlertSeen* seen = nullptr) {
   onNextModal([buttonText, seen](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
     if (!box) return;
-    if (seen) {
-      seen->title = box->windowTitle();
-      seen->text = box->text();
-      seen->informativeText = box->informativeText();
-      seen->format = box->textFormat();
-      for (QAbstractButton* button : box->buttons()) seen->buttons << button->text();
-      QList<QAbstractButton*> shown = box->buttons();
-      std::sort(shown.begin(), shown.end(), [box](QAbstractButton* a, QAbstractButton* b) {
-        return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
-      });
-      for (QAbstractButton* button : shown) seen->shownButtons << button->text();
-      if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        seen->informativeFormat = informative->textFormat();
-    }
+    if (seen) recordAlert(box, seen);
     for (QAbstractButton* button : box->buttons())
       if (button->text() == buttonText) {
         button->click();

@@ -13,6 +13,7 @@
 #include "test_support.h"
 
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -111,6 +112,74 @@ TEST(SpinningSymbolButton, TurnsWhileSpinningAndSettlesAtRest) {
   EXPECT_TRUE(waitUntil([&] { return std::abs(std::fmod(button.symbolAngle(), 360.0)) < 0.01; }, std::chrono::seconds(2)));
 }
 
+// The spread between the lightest and the darkest pixel of a widget's drawing.
+int lumaRange(QWidget& widget) {
+  const QImage image = widget.grab().toImage();
+  int low = 255, high = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const int luma = qGray(image.pixel(x, y));
+      low = std::min(low, luma);
+      high = std::max(high, luma);
+    }
+  return high - low;
+}
+
+TEST(Buttons, ADisabledButtonIsDrawnDimmed) {
+  auto pill = std::make_unique<ui::PillButton>(QStringLiteral("Scan Duplicates"));
+  pill->setSymbol(QStringLiteral("arrow.clockwise"), 12);
+  pill->setColors(Qt::white, QColor(0x0A, 0x84, 0xFF), Qt::transparent);
+  auto spinning = std::make_unique<ui::SpinningSymbolButton>(QStringLiteral("Scan Apps"));
+  spinning->setSymbol(QStringLiteral("arrow.clockwise"), 12);
+  spinning->setColors(Qt::white, ui::withAlpha(QColor(Qt::white), 0.08), Qt::transparent);
+  auto bordered = std::make_unique<ui::TextButton>(QStringLiteral("Open System Settings"), false);
+  auto prominent = std::make_unique<ui::TextButton>(QStringLiteral("Start Scan"), true);
+  const std::pair<const char*, QAbstractButton*> cases[] = {
+      {"pill", pill.get()}, {"spinning", spinning.get()}, {"bordered", bordered.get()}, {"prominent", prominent.get()}};
+  for (const auto& [name, button] : cases) {
+    button->resize(button->sizeHint());
+    const QImage enabled = button->grab().toImage();
+    const int enabledRange = lumaRange(*button);
+    button->setEnabled(false);
+    EXPECT_NE(button->grab().toImage(), enabled) << name;
+    EXPECT_LT(lumaRange(*button), enabledRange * 3 / 4) << name << ": lower contrast";
+    button->setEnabled(true);
+    EXPECT_EQ(button->grab().toImage(), enabled) << name << ": enabled again, drawn as before";
+  }
+}
+
+TEST(PageTitles, TheTitleWrapsBetweenWordsAndTheSubtitleEndsWithAnEllipsis) {
+  ui::PageTitles titles(
+      QStringLiteral("App Uninstaller & Leftover Cleaner"),
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"));
+  const QFontMetricsF metrics(titles.title()->textFont());
+  const int titleWidth = int(std::ceil(metrics.horizontalAdvance(titles.title()->text())));
+  const int widestWord = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Uninstaller"))));
+  EXPECT_GE(titles.minimumSizeHint().width(), widestWord) << "never narrower than a word";
+  EXPECT_LT(titles.minimumSizeHint().width(), titleWidth);
+  const struct {
+    int width;
+    int fewestTitleLines, mostTitleLines;
+    bool subtitleWhole;
+  } cases[] = {{titles.sizeHint().width(), 1, 1, true},
+               {titleWidth + 4, 1, 1, false},
+               {titleWidth * 2 / 3, 2, 2, false},
+               {titles.minimumSizeHint().width(), 3, 5, false}};
+  titles.show();
+  for (const auto& c : cases) {
+    titles.resize(c.width, titles.heightForWidth(c.width));
+    QApplication::processEvents();
+    EXPECT_GE(titles.title()->lineCount(), c.fewestTitleLines) << c.width;
+    EXPECT_LE(titles.title()->lineCount(), c.mostTitleLines) << c.width;
+    EXPECT_GE(titles.title()->height(), titles.title()->heightForWidth(titles.title()->width())) << c.width;
+    const QString subtitle = titles.subtitle()->shownText();
+    if (c.subtitleWhole)
+      EXPECT_EQ(subtitle, titles.subtitle()->text()) << c.width;
+    else
+      EXPECT_TRUE(subtitle.endsWith(QChar(0x2026)) && subtitle.size() < titles.subtitle()->text().size()) << c.width;
+  }
+}
+
 TEST(Badge, SizedByItsTextAndInsetsAndPaintedInItsColours) {
   const QFont font = ui::font(9, QFont::Bold);
   ui::Badge badge(QStringLiteral("DRY RUN"), font);
@@ -163,8 +232,87 @@ TEST(Alerts, ConfirmationIsDecidedByTheButtonClicked) {
 
   AlertSeen result;
   answerNextAlert(QStringLiteral("OK"), &result);
-  ui::showResult(&parent, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
+  ui::showResult(&parent, ui::Outcome::success, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
   EXPECT_EQ(result.buttons, QStringList{"OK"});
+}
+
+// The line of the text laid out at the width that holds the character at `position`.
+int lineHolding(const QString& text, const QFont& font, int width, int position) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(width);
+  layout.endLayout();
+  return layout.lineForTextPosition(position).lineNumber();
+}
+
+int linesAt(const QString& text, const QFont& font, int width) {
+  return lineHolding(text, font, width, int(text.size()) - 1) + 1;
+}
+
+TEST(Alerts, TextsTakeAtMostThreeLinesAndNoWordIsBrokenAtItsHyphen) {
+  const QFont font = QApplication::font();
+  const char* texts[] = {
+      "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+      "administrator permission.",
+      "This will move the application bundle and all selected ~/Library leftover files into the macOS Trash. You can "
+      "restore them from Trash if needed.",
+      "Uninstalled Some Application With A Long Name and moved the application bundle to Trash, but 12 selected "
+      "leftover item(s) could not be moved.",
+      "Moved 1234 duplicate files (12.34 GB) to Trash. 56 file(s) could not be removed due to permissions or lock "
+      "attributes.",
+      "Selected duplicate copies will be moved into macOS Trash. Original copies will remain untouched.",
+  };
+  for (const char* raw : texts) {
+    const QString text = QString::fromUtf8(raw);
+    const int width = ui::alertTextWidth(text, font);
+    EXPECT_GE(width, 400) << raw;
+    EXPECT_LE(linesAt(text, font, width), 3) << raw;
+    for (qsizetype hyphen = text.indexOf('-'); hyphen > 0; hyphen = text.indexOf('-', hyphen + 1)) {
+      if (!text[hyphen - 1].isLetter() || !text[hyphen + 1].isLetter()) continue;
+      EXPECT_EQ(lineHolding(text, font, width, int(hyphen - 1)), lineHolding(text, font, width, int(hyphen + 1)))
+          << raw;
+    }
+  }
+  // Where a hyphenated word would be broken, the text is given more width; a short text the least.
+  const QString rootOwned = QString::fromUtf8(texts[0]);
+  const int rootLast = int(rootOwned.indexOf(QStringLiteral("owned")));
+  int breaking = 0;
+  for (int width = 300; width < 640; width += 2) {
+    if (lineHolding(rootOwned, font, width, rootLast - 2) == lineHolding(rootOwned, font, width, rootLast)) continue;
+    ++breaking;
+    EXPECT_GT(ui::alertTextWidth(rootOwned, font, width), width);
+  }
+  EXPECT_GT(breaking, 0) << "some width breaks \"Root-owned\"";
+  EXPECT_EQ(ui::alertTextWidth(QStringLiteral("Done."), font), 400);
+}
+
+TEST(Alerts, TheShownTextHasTheChosenWidthAndTheResultItsOutcomesIcon) {
+  QWidget parent;
+  parent.show();
+  const QString text = QStringLiteral(
+      "Selected cache and junk files will be moved safely to macOS Trash. Root-owned caches will prompt for "
+      "administrator permission.");
+  AlertSeen confirmation;
+  answerNextAlert(QStringLiteral("Cancel"), &confirmation);
+  ui::confirmDestructive(&parent, QStringLiteral("Clean Selected Items?"), text, QStringLiteral("Move to Trash"));
+  EXPECT_EQ(confirmation.icon, QMessageBox::Warning);
+  EXPECT_EQ(confirmation.informativeWidth, ui::alertTextWidth(text, QApplication::font()));
+  EXPECT_GE(confirmation.informativeLines, 2);
+  EXPECT_LE(confirmation.informativeLines, 3);
+
+  const struct {
+    ui::Outcome outcome;
+    QMessageBox::Icon icon;
+  } outcomes[] = {{ui::Outcome::success, QMessageBox::Information}, {ui::Outcome::failure, QMessageBox::Warning}};
+  for (const auto& c : outcomes) {
+    AlertSeen result;
+    answerNextAlert(QStringLiteral("OK"), &result);
+    ui::showResult(&parent, c.outcome, QStringLiteral("Done"), QStringLiteral("Moved 2 files."));
+    EXPECT_EQ(result.icon, c.icon);
+  }
 }
 
 class CountingPage : public ui::Page {

@@ -70,18 +70,12 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(16, 16, 16, 16);
   headerRow->setSpacing(8);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* title =
-      ui::label(ui::localized("Developer & System Junk Cleaner"), ui::font(20, QFont::Bold), Qt::white, header_);
-  title->setObjectName("pageTitle");
-  titles->addWidget(title);
-  auto* subtitle = ui::label(
-      ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and old logs"),
-      ui::font(12), secondary, header_);
-  subtitle->setWordWrap(true);
-  titles->addWidget(subtitle);
-  headerRow->addLayout(titles, 1);
+  headerRow->addWidget(
+      new ui::PageTitles(
+          ui::localized("Developer & System Junk Cleaner"),
+          ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and old logs"), 20,
+          header_),
+      1);
   scan_ = new ui::SpinningSymbolButton(ui::localized("Scan Junk"), header_);
   scan_->setObjectName("scanJunkButton");
   scan_->setTextFont(ui::font(12, QFont::DemiBold));
@@ -254,10 +248,7 @@ void JunkCleanerView::refresh() {
   summary_->setColors(theme.cardBackground, theme.border);
   const bool canClean = selected > 0 && !junkScanner_->isCleaning();
   clean_->setEnabled(canClean);
-  if (canClean)
-    clean_->setColors(white, theme.accent, Qt::transparent);
-  else
-    clean_->setColors(ui::withAlpha(white, 0.45), ui::withAlpha(theme.accent, 0.35), Qt::transparent);
+  clean_->setColors(white, theme.accent, Qt::transparent);  // the kit dims it while disabled
 
   stack_->setCurrentIndex(scanning ? 0 : groups.empty() ? 2 : 1);
   update();

@@ -126,15 +126,9 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
   // Header
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* title = ui::label(ui::localized("Smart Care & Health Score"), ui::font(22, QFont::Bold), Qt::white, content);
-  title->setObjectName("pageTitle");
-  titles->addWidget(title);
-  titles->addWidget(
-      ui::label(ui::localized("Instant 1-Click disk hygiene, developer bloat purge, and orphaned residue cleaner"),
-                ui::font(12), ui::secondaryTextColor(), content));
-  header->addLayout(titles);
+  header->addWidget(new ui::PageTitles(
+      ui::localized("Smart Care & Health Score"),
+      ui::localized("Instant 1-Click disk hygiene, developer bloat purge, and orphaned residue cleaner"), 22, content));
   header->addStretch(1);
   scanAgain_ = new ui::PillButton(ui::localized("Scan Again"), content);
   scanAgain_->setObjectName("scanAgainButton");

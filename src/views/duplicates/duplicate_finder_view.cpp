@@ -47,22 +47,14 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   header_->setObjectName("duplicatesHeader");
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(16, 16, 16, 16);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* titleLine = new QHBoxLayout;
-  titleLine->setSpacing(8);
-  auto* title = ui::label(QStringLiteral("Duplicate File Hunter"), ui::font(20, QFont::Bold), Qt::white, header_);
-  title->setObjectName("pageTitle");
-  titleLine->addWidget(title);
+  auto* titles =
+      new ui::PageTitles(QStringLiteral("Duplicate File Hunter"),
+                         QStringLiteral("Detect byte-for-byte identical redundant files across your computer"), 20, header_);
   // The "NEW" badge: black heavy text on the theme's second accent.
   badge_ = new ui::Badge(QStringLiteral("NEW"), ui::font(9, QFont::ExtraBold), header_);
   badge_->setInsets(5, 2);
-  titleLine->addWidget(badge_, 0, Qt::AlignVCenter);
-  titleLine->addStretch(1);
-  titles->addLayout(titleLine);
-  titles->addWidget(ui::label(QStringLiteral("Detect byte-for-byte identical redundant files across your computer"),
-                              ui::font(12), secondary, header_));
-  headerRow->addLayout(titles);
+  titles->addBesideTitle(badge_);
+  headerRow->addWidget(titles);
   headerRow->addStretch(1);
   scanButton_ = new ui::PillButton(QStringLiteral("Scan Duplicates"), header_);
   scanButton_->setObjectName("scanButton");
@@ -219,8 +211,9 @@ void DuplicateFinderView::confirmTrash() {
     if (!self) return;
     self->trashResultMessage_ = duplicate_selection::trashResultText(moved, movedBytes, failed);
     self->showingTrashResult_ = true;
-    ui::showResult(self->window(), QStringLiteral("Duplicate File Hunter"), self->trashResultMessage_,
-                   QStringLiteral("OK"), QStringLiteral("trashResult"));
+    ui::showResult(self->window(), failed > 0 ? ui::Outcome::failure : ui::Outcome::success,
+                   QStringLiteral("Duplicate File Hunter"), self->trashResultMessage_, QStringLiteral("OK"),
+                   QStringLiteral("trashResult"));
     if (self) self->showingTrashResult_ = false;
   });
 }
@@ -240,8 +233,7 @@ void DuplicateFinderView::refreshToolbar() {
   const bool enabled = wasted > 0 && !scanner_->isTrashPending();
   trashButton_->setEnabled(enabled);
   const QColor red = ui::system_color::red();
-  trashButton_->setColors(enabled ? QColor(Qt::white) : ui::withAlpha(QColor(Qt::white), 0.5),
-                          ui::withAlpha(red, enabled ? 0.85 : 0.35), Qt::transparent, 0);
+  trashButton_->setColors(Qt::white, ui::withAlpha(red, 0.85), Qt::transparent, 0);  // the kit dims it while disabled
 }
 
 void DuplicateFinderView::refreshContent() {
@@ -250,8 +242,7 @@ void DuplicateFinderView::refreshContent() {
   scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
   scanButton_->setEnabled(!scanning);
   const QColor accent = ui::currentColors(themeManager_).accent;
-  scanButton_->setColors(scanning ? ui::withAlpha(QColor(Qt::white), 0.6) : QColor(Qt::white),
-                         scanning ? ui::withAlpha(accent, 0.6) : accent, Qt::transparent, 0);
+  scanButton_->setColors(Qt::white, accent, Qt::transparent, 0);
   if (scanning)
     content_->setCurrentIndex(0);
   else if (scanner_->duplicateGroups().empty())

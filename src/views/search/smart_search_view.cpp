@@ -61,15 +61,9 @@ SmartSearchView::SmartSearchView(ThemeManager* themeManager, std::optional<platf
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* title = ui::label(ui::localized("Intelligent Search & Large Files"), ui::font(20, QFont::Bold), Qt::white,
-                          header_);
-  title->setObjectName("pageTitle");
-  titles->addWidget(title);
-  titles->addWidget(ui::label(ui::localized("Instant file discovery across your computer with deep size filters"),
-                              ui::font(12), ui::secondaryTextColor(), header_));
-  titleRow->addLayout(titles);
+  titleRow->addWidget(new ui::PageTitles(ui::localized("Intelligent Search & Large Files"),
+                                         ui::localized("Instant file discovery across your computer with deep size filters"),
+                                         20, header_));
   titleRow->addStretch(1);
   scanDrive_ = new ui::PillButton(ui::literalText(ui::localized("Scan Drive")), header_);
   scanDrive_->setObjectName("scanDriveButton");

@@ -5,6 +5,7 @@
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
+#include "widgets/page.h"
 #include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
@@ -158,12 +159,9 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, SupportContact 
   page->setContentsMargins(20, 20, 20, 20);
   page->setSpacing(20);
 
-  auto* header = new QVBoxLayout;
-  header->setSpacing(2);
-  header->addWidget(ui::label(QStringLiteral("Appearance & Themes"), ui::font(20, QFont::Bold), Qt::white, this));
-  header->addWidget(ui::label(QStringLiteral("Customize your Quivane aesthetic with crafted developer palettes"),
-                              ui::font(12), ui::secondaryTextColor(), this));
-  page->addLayout(header);
+  page->addWidget(new ui::PageTitles(QStringLiteral("Appearance & Themes"),
+                                     QStringLiteral("Customize your Quivane aesthetic with crafted developer palettes"),
+                                     20, this));
 
   auto* grid = new QGridLayout;
   grid->setVerticalSpacing(16);

@@ -61,7 +61,6 @@ void BreadcrumbView::rebuild() {
   const QColor secondary = ui::secondaryTextColor();
   auto* row = new QWidget;
   row->setObjectName("breadcrumbRow");
-  row->setAutoFillBackground(false);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(4, 0, 4, 0);
   layout->setSpacing(6);
@@ -99,6 +98,7 @@ void BreadcrumbView::rebuild() {
   // The previous row may hold the button whose click led here.
   if (QWidget* old = takeWidget()) ui::retireWidget(old, this);
   setWidget(row);
+  row->setAutoFillBackground(false);  // set by setWidget: the header's backdrop shows through
   setFixedHeight(row->sizeHint().height());
   followsCurrent_ = true;
   revealCurrent();

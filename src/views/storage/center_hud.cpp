@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using ui::withAlpha;
 using ui::localized;
@@ -16,7 +18,6 @@ namespace {
 
 constexpr qreal kPadding = 8;
 constexpr qreal kSpacing = 3;
-constexpr int kWrapFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 // The button's label: symbol, 3 points, text; padded 6 by 2, with 2 more points below it.
 constexpr qreal kButtonPadH = 6, kButtonPadV = 2, kButtonBelow = 2, kButtonGap = 3;
@@ -34,7 +35,7 @@ qreal heightOf(const CenterHudContent::Element& e, qreal width) {
     case CenterHudContent::Kind::text:
       return QFontMetricsF(e.font).height();
     case CenterHudContent::Kind::wrappedText:
-      return QFontMetricsF(e.font).boundingRect(QRectF(0, 0, width, 1e6), kWrapFlags, e.text).height();
+      return QFontMetricsF(e.font).height() * qreal(CenterHudContent::wrappedLines(e.text, e.font, width).size());
     case CenterHudContent::Kind::upLevelButton:
       return buttonSize(e).height() + kButtonBelow;
   }
@@ -116,11 +117,18 @@ void CenterHudContent::paint(QPainter& painter, const QRectF& discFrame, const F
         painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                          ui::elidedLine(e.text, e.font, rect.width()));
         break;
-      case Kind::wrappedText:
+      case Kind::wrappedText: {
         painter.setFont(e.font);
         painter.setPen(e.color);
-        painter.drawText(rect, kWrapFlags, e.text);
+        const qreal lineHeight = QFontMetricsF(e.font).height();
+        qreal y = rect.top();
+        for (const QString& line : wrappedLines(e.text, e.font, rect.width())) {
+          painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
+                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+          y += lineHeight;
+        }
         break;
+      }
       case Kind::upLevelButton: {
         const QSizeF size = buttonSize(e);
         const QRectF button(rect.center().x() - size.width() / 2, rect.top(), size.width(), size.height());
@@ -138,4 +146,51 @@ void CenterHudContent::paint(QPainter& painter, const QRectF& discFrame, const F
     }
   });
   painter.restore();
+}
+
+QStringList CenterHudContent::wrappedLines(const QString& text, const QFont& font, qreal width) {
+  const QFontMetricsF metrics(font);
+  const auto fits = [&](const QString& line) { return metrics.horizontalAdvance(line) <= width; };
+  if (fits(text)) return {text};
+  const QString separator = QStringLiteral(" \u2022 ");
+  QStringList parts;
+  for (const QString& part : text.split(separator)) {
+    if (!parts.isEmpty() && fits(parts.back() + separator + part))
+      parts.back() += separator + part;
+    else
+      parts.append(part);
+  }
+  QStringList lines;
+  for (const QString& part : std::as_const(parts)) {
+    if (fits(part)) {
+      lines.append(part);
+      continue;
+    }
+    // Words, each with the space or hyphen after which the line may break.
+    QStringList words;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < part.size(); ++i)
+      if (part[i] == u' ' || (part[i] == u'-' && i > start)) {
+        words.append(part.mid(start, i + 1 - start));
+        start = i + 1;
+      }
+    if (start < part.size()) words.append(part.mid(start));
+    std::vector<QStringList> rows;
+    for (const QString& word : std::as_const(words)) {
+      if (!rows.empty() && fits((rows.back().join(QString()) + word).trimmed()))
+        rows.back().append(word);
+      else
+        rows.push_back({word});
+    }
+    if (rows.size() >= 2 && rows.back().size() == 1 && rows[rows.size() - 2].size() >= 2) {
+      QStringList& above = rows[rows.size() - 2];
+      const QString moved = above.back();
+      if (fits((moved + rows.back().front()).trimmed())) {
+        above.removeLast();
+        rows.back().prepend(moved);
+      }
+    }
+    for (const QStringList& row : rows) lines.append(row.join(QString()).trimmed());
+  }
+  return lines;
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QPainter;
@@ -36,4 +37,9 @@ struct CenterHudContent {
                                   const ui::ThemeColors& colors);
   static void paint(QPainter& painter, const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
                     const ui::ThemeColors& colors);
+  // The lines a wrapped text takes within `width`: the whole text when it fits; otherwise broken at
+  // its " • " separators, as many parts on a line as fit, and a part too wide for a line broken
+  // between words or after a hyphen, never leaving one word alone below a line of several when the
+  // two would fit.
+  static QStringList wrappedLines(const QString& text, const QFont& font, qreal width);
 };

@@ -13,6 +13,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 using ui::withAlpha;
 
@@ -46,9 +48,76 @@ void TreemapNodeCell::paint(QPainter& painter, const TreemapNode& node, const QR
 
 namespace {
 
+constexpr qreal kCornerRadius = 6;
+
 // A cell thinner than a point: its rounded corners are less than half a point, so it is drawn as a
 // rectangle, which is far cheaper for the painter when a big folder yields thousands of them.
 bool isSliver(const QRectF& frame) { return frame.width() < 1 || frame.height() < 1; }
+
+// A rounded rectangle as a polygon whose corners are cut into as few straight pieces as keep within
+// a fifth of a device pixel of the arc (about what the painter keeps to when it cuts up curves
+// itself): the painter fills such a polygon several times faster than the curved path, and a big
+// folder has tens of thousands of cells. A second outline may follow the first, joined to it by a
+// seam that the odd-even rule leaves unfilled: the two make a ring.
+class RoundedPolygon {
+ public:
+  RoundedPolygon(const QRectF& rect, qreal radius, qreal pixelRatio) { append(rect, radius, pixelRatio); }
+
+  // Adds the outline of `rect`, clockwise on screen from the top of its left side, and goes back to
+  // where this outline began.
+  void append(const QRectF& rect, qreal radius, qreal pixelRatio) {
+    const int first = count_;
+    const qreal r = std::max<qreal>(0, std::min({radius, rect.width() / 2, rect.height() / 2}));
+    const int steps = cornerSteps(r * pixelRatio);
+    const auto& unit = quarterTurn(steps);
+    const qreal left = rect.left() + r, right = rect.right() - r, top = rect.top() + r, bottom = rect.bottom() - r;
+    // Each corner's arc: the quarter turn rotated by 180, 270, 0 and 90 degrees.
+    for (int k = 0; k <= steps; ++k) add(left - r * unit[size_t(k)].x(), top - r * unit[size_t(k)].y());
+    for (int k = 0; k <= steps; ++k) add(right + r * unit[size_t(k)].y(), top - r * unit[size_t(k)].x());
+    for (int k = 0; k <= steps; ++k) add(right + r * unit[size_t(k)].x(), bottom + r * unit[size_t(k)].y());
+    for (int k = 0; k <= steps; ++k) add(left - r * unit[size_t(k)].y(), bottom + r * unit[size_t(k)].x());
+    add(points_[size_t(first)].x(), points_[size_t(first)].y());
+  }
+
+  // Fills the polygon with the brush, leaving the painter's pen and brush as they were.
+  void fill(QPainter& painter, const QBrush& brush) const {
+    const QPen pen = painter.pen();
+    const QBrush before = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    painter.drawPolygon(points_.data(), count_, Qt::OddEvenFill);
+    painter.setBrush(before);
+    painter.setPen(pen);
+  }
+
+ private:
+  static constexpr int kMaxSteps = 12;
+
+  // The pieces a quarter circle of `radius` device pixels needs; 0 for a corner drawn square.
+  static int cornerSteps(qreal radius) {
+    if (radius <= 0.2) return 0;
+    const qreal widest = std::acos(1 - 0.2 / radius);  // the widest angle whose chord keeps within 0.2
+    return std::clamp(int(std::ceil(M_PI / 2 / widest)), 1, kMaxSteps);
+  }
+  // cos and sin of k / steps of a quarter turn, k = 0...steps.
+  static const std::array<QPointF, kMaxSteps + 1>& quarterTurn(int steps) {
+    static const auto tables = [] {
+      std::array<std::array<QPointF, kMaxSteps + 1>, kMaxSteps + 1> out{};
+      for (int n = 0; n <= kMaxSteps; ++n)
+        for (int k = 0; k <= n; ++k) {
+          const double angle = n == 0 ? 0 : M_PI / 2 * k / n;
+          out[size_t(n)][size_t(k)] = QPointF(std::cos(angle), std::sin(angle));
+        }
+      return out;
+    }();
+    return tables[size_t(steps)];
+  }
+  void add(qreal x, qreal y) { points_[size_t(count_++)] = QPointF(x, y); }
+
+  // Two outlines, each closed.
+  std::array<QPointF, 2 * (4 * (kMaxSteps + 1) + 1)> points_;
+  int count_ = 0;
+};
 
 }  // namespace
 
@@ -61,7 +130,7 @@ void TreemapNodeCell::paintFill(QPainter& painter, const TreemapNode& node, cons
   if (isSliver(frame))
     painter.fillRect(frame, gradient);
   else
-    painter.fillPath(ui::roundedRect(frame, 6), gradient);
+    RoundedPolygon(frame, kCornerRadius, painter.device()->devicePixelRatioF()).fill(painter, gradient);
 }
 
 QPen TreemapNodeCell::outlinePen(bool isSelected, bool isHovered, const QColor& accent) {
@@ -95,7 +164,16 @@ void TreemapNodeCell::paintOutline(QPainter& painter, const QRectF& frame, const
     }
     return;
   }
-  painter.strokePath(ui::roundedRect(frame, 6), pen);
+  // The stroke of the rounded frame, filled as the ring between its outer and inner edges: the
+  // outer one as round as the frame widened by half the pen, the inner one as round as what the
+  // pen leaves of the frame's corners.
+  const qreal half = pen.widthF() / 2;
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  const qreal radius = std::min({kCornerRadius, frame.width() / 2, frame.height() / 2});
+  RoundedPolygon ring(frame.adjusted(-half, -half, half, half), radius + half, ratio);
+  const QRectF inner = frame.adjusted(half, half, -half, -half);
+  if (inner.width() > 0 && inner.height() > 0) ring.append(inner, std::max<qreal>(radius - half, 0), ratio);
+  ring.fill(painter, pen.brush());
 }
 
 void TreemapNodeCell::paintLabel(QPainter& painter, const TreemapNode& node, const QRectF& frame) {

@@ -13,11 +13,13 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -141,10 +143,7 @@ class VisualizerCardArea : public QWidget {
     QPainter painter(this);
     frame_->paintCardArea(painter);
   }
-  void resizeEvent(QResizeEvent*) override {
-    frame_->placeResetButton();
-    frame_->cardResized();
-  }
+  void resizeEvent(QResizeEvent*) override { frame_->cardAreaResized(); }
   void mousePressEvent(QMouseEvent* event) override { frame_->cardMousePress(event); }
   void mouseReleaseEvent(QMouseEvent* event) override { frame_->cardMouseRelease(event); }
   void mouseDoubleClickEvent(QMouseEvent* event) override { frame_->cardMouseDoubleClick(event); }
@@ -217,10 +216,16 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
   resetFilter_->setPointSize(11);
   connect(resetFilter_, &QAbstractButton::clicked, this, [this] { setMinSizeThreshold(0); });
 
+  holdTimer_ = new QTimer(this);
+  holdTimer_->setSingleShot(true);
+  holdTimer_->setInterval(kPictureHoldMs);
+  connect(holdTimer_, &QTimer::timeout, this, &VisualizerFrame::releaseHeldPicture);
+
   styleChips();
   placeResetButton();
   ui::onThemeChange(themeManager_, this, [this] {
     styleChips();
+    contentRepainting();
     appearanceChanged();
     card_->update();
   });
@@ -251,6 +256,7 @@ void VisualizerFrame::setFileManager(std::shared_ptr<const platform::FileManager
 
 void VisualizerFrame::refilter() {
   filteredItems_ = minSizeThreshold_ == 0 ? items_ : shareItems(filterBySize(*items_, minSizeThreshold_));
+  contentRepainting();
   placeResetButton();
   contentChanged();
   card_->update();
@@ -355,12 +361,62 @@ void VisualizerFrame::paintCardArea(QPainter& painter) {
     paintEmptyState(painter);
     return;
   }
-  paintContent(painter);
+  if (!heldPicture_.isNull()) {
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(card_->size())), heldPicture_);
+    return;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  if (slowContent_) {
+    // Painted aside first, so that a resize can hold it.
+    QImage picture = ui::transparentImage(card_->size(), card_->devicePixelRatioF());
+    {
+      QPainter aside(&picture);
+      aside.setRenderHint(QPainter::Antialiasing);
+      if (kind_ == Kind::treemap) aside.setClipPath(cardShape());
+      paintContent(aside);
+    }
+    painter.setClipping(false);  // the picture is clipped already
+    painter.drawImage(QPointF(0, 0), picture);
+    lastPicture_ = std::move(picture);
+  } else {
+    paintContent(painter);
+  }
+  if (fullPaintPending_) {
+    fullPaintPending_ = false;
+    slowContent_ = double(timer.nsecsElapsed()) / 1e6 > frameBudgetMs_;
+    if (!slowContent_) lastPicture_ = QImage();
+  }
+}
+
+void VisualizerFrame::cardAreaResized() {
+  placeResetButton();
+  if (heldPicture_.isNull() && slowContent_ && !lastPicture_.isNull() && !isShowingEmptyState())
+    heldPicture_ = lastPicture_;
+  if (!heldPicture_.isNull()) holdTimer_->start();  // again at every size passed through
+  fullPaintPending_ = true;
+  cardResized();
+}
+
+void VisualizerFrame::contentRepainting() {
+  fullPaintPending_ = true;
+  heldPicture_ = QImage();
+  lastPicture_ = QImage();
+  if (holdTimer_) holdTimer_->stop();
+}
+
+void VisualizerFrame::releaseHeldPicture() {
+  if (heldPicture_.isNull()) return;
+  heldPicture_ = QImage();
+  holdTimer_->stop();
+  fullPaintPending_ = true;
+  card_->update();
 }
 
 void VisualizerFrame::setTargetedForDrop(bool targeted) {
   if (targeted == isTargetedForDrop_) return;
   isTargetedForDrop_ = targeted;
+  contentRepainting();
   appearanceChanged();
   card_->update();
   emit isTargetedForDropChanged();

@@ -4,6 +4,7 @@
 #include "platform/file_manager.h"
 #include "views/storage/shared_items.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -77,6 +78,15 @@ class VisualizerFrame : public QWidget {
   // "Reset Filter"; visible only in the empty state of a filtered, non-empty folder.
   ui::TextButton* resetFilterButton() const { return resetFilter_; }
   bool isShowingEmptyState() const { return filteredItems_->empty(); }
+  // Content that took longer than a frame to paint is not painted anew at every size a resize
+  // passes through: the card shows its last picture stretched until the size has rested for
+  // kPictureHoldMs, then paints it at the new size. True while it does.
+  bool isHoldingPicture() const { return !heldPicture_.isNull(); }
+  // Ends the hold now and paints the content at the card's size.
+  void releaseHeldPicture();
+  static constexpr int kPictureHoldMs = 120;
+  // The paint time above which content counts as slow (a frame at 60 Hz unless set).
+  void setFrameBudget(double milliseconds) { frameBudgetMs_ = milliseconds; }
   QString emptyStateSymbol() const;
   QString emptyStateText() const;
 
@@ -122,6 +132,9 @@ class VisualizerFrame : public QWidget {
   friend class VisualizerCardArea;
 
   void paintCardArea(QPainter& painter);
+  void cardAreaResized();
+  // The content changed: the next paint is a full one, whose time decides whether resizes hold.
+  void contentRepainting();
   void paintEmptyState(QPainter& painter) const;
   void refilter();
   void styleChips();
@@ -143,4 +156,11 @@ class VisualizerFrame : public QWidget {
   std::array<ui::PillButton*, 5> chips_{};
   ui::TextButton* resetFilter_ = nullptr;
   QWidget* header_ = nullptr;
+  // The hold of the last picture during a resize.
+  bool fullPaintPending_ = true;
+  double frameBudgetMs_ = 16;
+  bool slowContent_ = false;
+  QImage lastPicture_;  // kept only for slow content
+  QImage heldPicture_;
+  class QTimer* holdTimer_ = nullptr;
 };

@@ -9,12 +9,14 @@
 #include "widgets/labels.h"
 #include "widgets/page.h"
 #include "widgets/paint.h"
+#include "widgets/slim_scroll_bar.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -74,6 +76,7 @@ SystemMonitorView::SystemMonitorView(SystemMonitor* systemMonitor, ThemeManager*
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->viewport()->setAutoFillBackground(false);
+  ui::setSlimScrollBar(scroll_->verticalScrollBar());
   outer->addWidget(scroll_);
 
   auto* content = new QWidget;
@@ -129,17 +132,10 @@ QWidget* SystemMonitorView::buildHeader(QWidget* parent) {
   header->setObjectName("telemetryHeader");
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  QLabel* title = ui::label(QStringLiteral("Real-Time Hardware & System Monitor"), ui::font(20, QFont::Bold),
-                            Qt::white, header);
-  title->setObjectName("telemetryTitle");
-  titles->addWidget(title);
-  QLabel* subtitle = ui::label(QStringLiteral("Live telemetry of processor load, disk storage, and RAM pressure"),
-                               ui::font(12), ui::secondaryTextColor(), header);
-  subtitle->setObjectName("telemetrySubtitle");
-  titles->addWidget(subtitle);
-  row->addLayout(titles);
+  row->addWidget(new ui::PageTitles(
+      QStringLiteral("Real-Time Hardware & System Monitor"),
+      QStringLiteral("Live telemetry of processor load, disk storage, and RAM pressure"), 20,
+      header));
   row->addStretch(1);
   row->addWidget(new LiveBadge(header), 0, Qt::AlignVCenter);
   return header;

@@ -20,30 +20,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-// ElidedLabel
-
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-    : QWidget(parent), text_(text), font_(font), color_(color) {
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize ElidedLabel::sizeHint() const {
-  const QFontMetricsF metrics(font_);
-  return {int(std::ceil(metrics.horizontalAdvance(text_))) + 1, int(std::ceil(metrics.height()))};
-}
-
-QSize ElidedLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font_).height()))}; }
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setFont(font_);
-  painter.setPen(color_);
-  QString line = text_;
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(font_).elidedText(line, Qt::ElideRight, width()));
-}
-
 // AppDetailPane
 
 namespace {
@@ -72,7 +48,7 @@ QVBoxLayout* rowTexts(const QString& title, const QString& path, QWidget* parent
   auto* column = new QVBoxLayout;
   column->setSpacing(1);
   column->addWidget(ui::label(title, ui::font(12, QFont::Medium), Qt::white, parent));
-  auto* line = new ElidedLabel(path, ui::monospacedFont(10), ui::secondaryTextColor(), parent);
+  auto* line = new ui::ElidedTextLabel(path, ui::monospacedFont(10), ui::secondaryTextColor(), parent);
   line->setObjectName("rowPath");
   column->addWidget(line);
   return column;
@@ -130,7 +106,7 @@ void AppDetailPane::build() {
   texts->setSpacing(3);
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(6);
-  auto* name = new ElidedLabel(app_->displayName(), ui::font(20, QFont::Bold), Qt::white, card);
+  auto* name = new ui::ElidedTextLabel(app_->displayName(), ui::font(20, QFont::Bold), Qt::white, card);
   name->setObjectName("appName");
   titleLine->addWidget(name, 0, Qt::AlignBaseline);
   auto* version = ui::label(uninstaller::versionText(*app_), ui::font(12), secondary, card);
@@ -138,10 +114,11 @@ void AppDetailPane::build() {
   titleLine->addWidget(version, 0, Qt::AlignBaseline);
   titleLine->addStretch(1);
   texts->addLayout(titleLine);
-  auto* identifier = new ElidedLabel(QString::fromUtf8(app_->bundleIdentifier()), ui::monospacedFont(11), secondary, card);
+  auto* identifier =
+      new ui::ElidedTextLabel(QString::fromUtf8(app_->bundleIdentifier()), ui::monospacedFont(11), secondary, card);
   identifier->setObjectName("bundleIdentifier");
   texts->addWidget(identifier);
-  auto* path = new ElidedLabel(bundlePath, ui::monospacedFont(11), ui::withAlpha(secondary, 0.7), card);
+  auto* path = new ui::ElidedTextLabel(bundlePath, ui::monospacedFont(11), ui::withAlpha(secondary, 0.7), card);
   path->setObjectName("bundlePath");
   texts->addWidget(path);
   cardRow->addLayout(texts, 1);

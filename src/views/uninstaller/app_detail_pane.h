@@ -13,24 +13,6 @@ class MirrorCheckBox;
 class PillButton;
 }  // namespace ui
 
-// One line of plain text cut at its end when narrower than the text.
-class ElidedLabel : public QWidget {
-  Q_OBJECT
- public:
-  ElidedLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
-  const QString& text() const { return text_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString text_;
-  QFont font_;
-  QColor color_;
-};
-
 // The selected application: a header card (icon, name, version, identifier, bundle path, total
 // footprint), the bundle row and one row per leftover with a check box that writes the leftover's
 // selection into the record, and the action bar. It moves nothing itself: the uninstall button calls

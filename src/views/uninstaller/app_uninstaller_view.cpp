@@ -31,15 +31,10 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
   header_->setObjectName("uninstallerHeader");
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(16, 16, 16, 16);
-  auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
-  auto* title = ui::label(QStringLiteral("App Uninstaller & Leftover Cleaner"), ui::font(20, QFont::Bold), Qt::white, header_);
-  title->setObjectName("pageTitle");
-  titles->addWidget(title);
-  titles->addWidget(ui::label(
-      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), ui::font(12),
-      ui::secondaryTextColor(), header_));
-  row->addLayout(titles);
+  row->addWidget(new ui::PageTitles(
+      QStringLiteral("App Uninstaller & Leftover Cleaner"),
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), 20,
+      header_));
   row->addStretch(1);
   picker_ = new ui::SegmentedPicker({{uninstaller::installedTabTitle(0), {}}, {uninstaller::orphanedTabTitle(0), {}}},
                                     header_);
@@ -88,9 +83,8 @@ void AppUninstallerView::refreshHeader() {
   scanButton_->setSymbol(scanning ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.clockwise"), 12);
   scanButton_->setSpinning(scanning);
   scanButton_->setEnabled(!scanning);
-  const QColor accent = ui::currentColors(themeManager_).accent;  // dimmed while disabled
-  scanButton_->setColors(scanning ? ui::withAlpha(QColor(Qt::white), 0.6) : QColor(Qt::white),
-                         scanning ? ui::withAlpha(accent, 0.6) : accent, Qt::transparent, 0);
+  // The kit dims the button while it is disabled.
+  scanButton_->setColors(Qt::white, ui::currentColors(themeManager_).accent, Qt::transparent, 0);
 }
 
 void AppUninstallerView::applyTheme() {
@@ -122,6 +116,7 @@ void AppUninstallerView::uninstallSelected() {
   const AppScanner::UninstallResult result = appScanner_->uninstall(app, /*deleteAssociated=*/true);
   if (result.success) state_->setSelectedApp(nullptr);
   uninstallResult_ = uninstaller::uninstallResultText(app->displayName(), result);
-  ui::showResult(window(), QStringLiteral("App Uninstaller"), *uninstallResult_, QStringLiteral("OK"),
+  ui::showResult(window(), uninstaller::uninstallReportsFailure(result) ? ui::Outcome::failure : ui::Outcome::success,
+                 QStringLiteral("App Uninstaller"), *uninstallResult_, QStringLiteral("OK"),
                  QStringLiteral("uninstallResult"));
 }

@@ -58,6 +58,10 @@ QString uninstallResultText(const QString& name, const AppScanner::UninstallResu
          QStringLiteral(" and moved application bundle and residues to Trash.");
 }
 
+bool uninstallReportsFailure(const AppScanner::UninstallResult& result) {
+  return !result.success || result.unmovedLeftoverCount > 0;
+}
+
 int64_t totalSize(const std::vector<AssociatedItem>& items) {
   int64_t total = 0;
   for (const AssociatedItem& item : items) total += item.size();

@@ -27,6 +27,8 @@ QString confirmationMessage();
 
 // The result alert's text for an uninstall of the application named `name`.
 QString uninstallResultText(const QString& name, const AppScanner::UninstallResult& result);
+// Whether that result reports a failure: the bundle stayed, or a selected leftover did.
+bool uninstallReportsFailure(const AppScanner::UninstallResult& result);
 
 // Orphaned residue: the sum of every item's size, and its summary text.
 int64_t totalSize(const std::vector<AssociatedItem>& items);

@@ -236,6 +236,7 @@ TEST_F(DuplicatePageTest, TrashReportsTheMovesAndTheLastGroupLeavesTheEmptyState
   EXPECT_EQ(result.informativeText, page->trashResultMessage());
   EXPECT_EQ(result.informativeText,
             "Successfully moved 3 duplicate files (" + platform::formatFileBytes(4 * kMiB) + ") to Trash.");
+  EXPECT_EQ(result.icon, QMessageBox::Information);
   EXPECT_FALSE(std::filesystem::exists(pairNew));
   EXPECT_TRUE(std::filesystem::exists(pairOld));
   EXPECT_TRUE(std::filesystem::exists(tripleA));
@@ -255,6 +256,7 @@ TEST_F(DuplicatePageTest, CopiesThatCannotMoveAreCountedAndStayUnselected) {
   trashThroughAlerts(&confirmation, &result);
   EXPECT_EQ(result.informativeText, "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
                                         ") to Trash. 1 file(s) could not be moved.");
+  EXPECT_EQ(result.icon, QMessageBox::Warning);
   ASSERT_EQ(scanner->duplicateGroups().size(), 1u);  // the pair stays, both copies unselected
   EXPECT_FALSE(selected(0, 0));
   EXPECT_FALSE(selected(0, 1));

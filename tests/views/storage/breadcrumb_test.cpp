@@ -115,3 +115,37 @@ TEST(Breadcrumb, ANewPathShowsItsCurrentFolderAndEitherWheelScrollsSideways) {
   EXPECT_EQ(bar->value(), 0);
   EXPECT_FALSE(wheel(crumb.viewport(), QPoint(0, -120)));
 }
+
+TEST(Breadcrumb, TheBackdropShowsBetweenAndAroundTheElements) {
+  // On a backdrop of its own colour: every pixel that no element or chevron covers is that colour,
+  // after a new path and a theme change too.
+  ThemeManager theme;
+  const FileItemPtr root = build(folder("root", {folder("a", {file("f.zip", 1, FileCategory::archive)})}));
+  QWidget backdrop;
+  QPalette palette = backdrop.palette();
+  palette.setColor(QPalette::Window, QColor(200, 0, 0));
+  backdrop.setPalette(palette);
+  backdrop.setAutoFillBackground(true);
+  auto* crumb = new BreadcrumbView(&theme, root, nullptr, &backdrop);
+  showSized(backdrop, {500, 40});
+  for (const char* step : {"built", "new path", "theme"}) {
+    SCOPED_TRACE(step);
+    if (std::string(step) == "new path") crumb->setCurrentItem(childNamed(root, "a"));
+    if (std::string(step) == "theme") theme.setCurrentThemeName("Deep Ocean");
+    crumb->resize(500, crumb->height());
+    QApplication::processEvents();
+    const QImage image = backdrop.grab().toImage();
+    QRect covered;
+    for (QWidget* child : crumb->widget()->findChildren<QWidget*>())
+      covered |= QRect(child->mapTo(&backdrop, QPoint(0, 0)), child->size());
+    ASSERT_FALSE(covered.isEmpty());
+    const qreal ratio = image.devicePixelRatio();
+    for (const QPoint& at : {QPoint(1, crumb->height() / 2), QPoint(covered.right() + 4, crumb->height() / 2),
+                             QPoint(covered.left() + 2, 0)}) {
+      SCOPED_TRACE(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()).toStdString());
+      if (covered.contains(at) && at.y() >= covered.top()) continue;
+      EXPECT_EQ(image.pixelColor(QPoint(int(at.x() * ratio), int(at.y() * ratio))), QColor(200, 0, 0));
+    }
+  }
+  theme.setCurrentThemeName(ThemeManager::kDefaultThemeName);
+}

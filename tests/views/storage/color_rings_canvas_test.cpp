@@ -200,3 +200,55 @@ TEST(CenterHud, FolderAndSectorForms) {
   sector.item = sub;
   EXPECT_EQ(CenterHudContent::elements(*top, &sector, colors)[0].symbol, "folder.fill");
 }
+
+TEST(CenterHud, WrappedTextBreaksAtItsSeparatorsAndLeavesNoWordAlone) {
+  const QFont font = ui::font(8);
+  const QFontMetricsF metrics(font);
+  const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)); };
+  const QString hint = QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom");
+  struct Case {
+    const char* what;
+    QString text;
+    qreal width;
+    QStringList lines;
+  };
+  const Case cases[] = {
+      {"fits", hint, width("Click: Inspect \u2022 Double-click: Zoom"), {hint}},
+      {"one word short of the whole: at the separator",
+       hint,
+       width("Click: Inspect \u2022 Double-click:"),
+       {"Click: Inspect", "Double-click: Zoom"}},
+      {"each part just fits", hint, width("Double-click: Zoom"), {"Click: Inspect", "Double-click: Zoom"}},
+      {"a part too wide: between words, the last not alone",
+       "one two three",
+       width("one two three") - 1,
+       {"one", "two three"}},
+      {"after a hyphen",
+       "Double-click: Zoom",
+       std::max(width("Double-click:"), width("click: Zoom")),
+       {"Double-", "click: Zoom"}},
+      {"no separator and room", "44.4% of folder", width("44.4% of folder"), {"44.4% of folder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CenterHudContent::wrappedLines(c.text, font, c.width), c.lines);
+  }
+}
+
+TEST(CenterHud, TheHintKeepsZoomWithItsWordsInTheWindowsDiscs) {
+  // The centre disc of the rings at the window's smallest size (1040 by 680) and at 1280 by 800.
+  ThemeManager theme;
+  ItemSelection selection;
+  const FileItemPtr top = build(folder("top", {folder("sub", {file("a.zip", 5)}), file("b.zip", 3)}));
+  ColorRingsCanvasView view(&theme, top, *top->children(), &selection, nullptr, nullptr);
+  for (const QSize& card : {QSize(430, 508), QSize(670, 648)}) {
+    SCOPED_TRACE(card.width());
+    showSized(view, card + QSize(0, 40));
+    view.cardArea()->resize(card);
+    const qreal width = view.hudFrame().width() - 16;
+    const QStringList lines = CenterHudContent::wrappedLines(
+        QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom"), ui::font(8), width);
+    EXPECT_FALSE(lines.contains("Zoom")) << lines.join('|').toStdString();
+    for (const QString& line : lines) EXPECT_LE(QFontMetricsF(ui::font(8)).horizontalAdvance(line), width);
+  }
+}

@@ -11,6 +11,7 @@
 #include "widgets/check_boxes.h"
 #include "widgets/colors.h"
 #include "widgets/fields.h"
+#include "widgets/labels.h"
 
 #include "bundle_fixtures.h"
 #include "gate.h"
@@ -188,7 +189,7 @@ TEST_F(UninstallerPageTest, TabCountsAreTheScannersAndTheSearchFiltersRowsOnly) 
   EXPECT_EQ(page->state()->searchText(), "");
   clickRow(rowOfName("Beta"));
   ASSERT_TRUE(tab()->detailPane());
-  EXPECT_EQ(tab()->detailPane()->findChild<ElidedLabel*>("bundleIdentifier")->text(), "com.example.beta");
+  EXPECT_EQ(tab()->detailPane()->findChild<ui::ElidedTextLabel*>("bundleIdentifier")->text(), "com.example.beta");
   EXPECT_EQ(tab()->detailPane()->findChild<QLabel*>("appVersion")->text(), "v1.0");
 
   page->tabPicker()->button(1)->click();
@@ -237,6 +238,7 @@ TEST_F(UninstallerPageTest, UninstallOfTheRecordHeldAcrossARescanTakesItsRowOut)
   uninstallThroughAlerts(confirmButton(), &confirmation, &result);
   EXPECT_EQ(confirmation.title, "Uninstall Alpha?");
   EXPECT_EQ(result.informativeText, "Successfully uninstalled Alpha and moved application bundle and residues to Trash.");
+  EXPECT_EQ(result.icon, QMessageBox::Information);
   EXPECT_FALSE(std::filesystem::exists(alpha));
   ASSERT_TRUE(waitUntil([&] { return rowOfName("Alpha") == -1; }));
   EXPECT_EQ(rowNames(), (std::vector<std::string>{"Beta"}));
@@ -291,6 +293,7 @@ TEST_F(UninstallerPageTest, LeftoversThatStayAreReportedNotClaimedMoved) {
   EXPECT_EQ(result.informativeText,
             "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item(s) could not be "
             "moved.");
+  EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_TRUE(std::filesystem::exists(alphaCache));
   EXPECT_FALSE(std::filesystem::exists(alphaLogs));
 }
@@ -307,6 +310,7 @@ TEST_F(UninstallerPageTest, RefusedBundleReportsTheFailureAndKeepsTheSelection) 
   EXPECT_EQ(result.informativeText,
             "Could not move Alpha.app to Trash. Please verify permissions or administrator credentials.");
   EXPECT_EQ(result.buttons, QStringList{"OK"});
+  EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_EQ(page->uninstallResult(), result.informativeText);
   spin(std::chrono::milliseconds(30));
   EXPECT_EQ(page->state()->selectedApp(), selected);
