@@ -561,7 +561,7 @@ TEST(JunkRemoval, NoRemovalCrossesIntoAFileSystemMountedInside) {
   const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
   h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
   const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
-  SmallTmpfs tmpfs(mountPoint, "1m");
+  ScopedTmpfs tmpfs(mountPoint, "1m");
   if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
   const Path kept = h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
 
