@@ -3,6 +3,8 @@
 #include "app/tree_edit.h"
 #include "engines/disk_scanner.h"
 
+#include <utility>
+
 StorageState::StorageState(DiskScanner* diskScanner, Environment environment, QObject* parent)
     : QObject(parent),
       diskScanner_(diskScanner),
@@ -16,6 +18,14 @@ void StorageState::rootItemChanged() {
   const FileItemPtr root = diskScanner_->rootItem();
   if (root == lastRoot_) return;
   lastRoot_ = root;
+  // What went to the Trash while this tree was walked may have been listed before it went.
+  for (const platform::Path& path : std::exchange(trashedDuringScan_, {})) {
+    const FileItemPtr node = tree_edit::nodeAtPath(root, path);
+    if (node && node != root && !environment_.files().fileExists(path) &&
+        !environment_.files().attributesOfItem(path)) {
+      tree_edit::detachFromTree(node);
+    }
+  }
   // The selection moves to the node at its path in the new tree, or goes.
   if (const FileItemPtr selected = selection_->selected())
     selection_->setSelected(tree_edit::nodeAtPath(root, selected->url()));
@@ -45,7 +55,14 @@ void StorageState::rescan() { diskScanner_->scan(targetFolder_, 4); }
 bool StorageState::trash(const FileItemPtr& item) {
   // A node of a tree no longer shown (a menu opened before a rescan) is not the file it was.
   if (!item || !tree_edit::isInTree(item, diskScanner_->rootItem())) return false;
-  if (!environment_.trash->trashItem(item->url())) return false;
+  // Walked to from the scanned folder without following a link: a folder of the tree that became
+  // one since the scan leads nowhere.
+  const FileItemPtr root = diskScanner_->rootItem();
+  const platform::Path url = item->url();
+  const platform::ListedItem listed =
+      item == root ? platform::ListedItem(url) : platform::ListedItem(url, platform::ItemTrail{root->url(), {}, {}});
+  if (!environment_.trash->trashItem(listed)) return false;
+  if (diskScanner_->isScanning()) trashedDuringScan_.push_back(url);
   tree_edit::detachFromTree(item);
   if (isSameOrDescendant(selection_->selected(), item)) selection_->clear();
   const FileItemPtr viewed = tree_edit::viewedFolderAfterTrash(viewedItem_, item, diskScanner_->rootItem());

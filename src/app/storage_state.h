@@ -60,4 +60,5 @@ class StorageState : public QObject {
   StorageVisualizerMode visualizerMode_ = StorageVisualizerMode::colorRings;
   ItemSelection* selection_;
   FileItemPtr lastRoot_;
+  std::vector<platform::Path> trashedDuringScan_;  // taken out of the tree the scan in flight publishes
 };

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,8 +97,11 @@ AppScanner::ScanResult AppScanner::runScan() const {
       knownBundleIDs.insert(lowercased(bundleId));
       const QString version = bundle->string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("1.0"));
 
+      // The uninstall walks from the applications folder, as found now, to this very bundle.
+      std::optional<platform::ItemTrail> trail = files.trailTo(root, entry.path);
       result.apps.push_back(AppInfo::make(name, bundleId, version, entry.path, calculateSize(entry.path),
                                           findAssociatedFiles(name, bundleId), platform::iconForFile(entry.path)));
+      if (trail) result.apps.back()->setBundleTrail(std::move(*trail));
     }
   }
   std::stable_sort(result.apps.begin(), result.apps.end(),
@@ -179,6 +183,12 @@ std::vector<AssociatedItem> AppScanner::scanForOrphanedResidue(const std::set<st
 }
 
 void AppScanner::publish(ScanResult result) {
+  // What went to the Trash while this scan ran may have been listed before it went.
+  for (const platform::Path& path : std::exchange(removedDuringScan_, {})) {
+    if (env_.files().itemState(platform::ListedItem(path)) != platform::ItemState::absent) continue;
+    std::erase_if(result.apps, [&](const AppInfoPtr& app) { return app->bundleURL() == path; });
+    std::erase_if(result.orphans, [&](const AssociatedItem& item) { return item.url() == path; });
+  }
   installedApps_ = std::move(result.apps);
   emit installedAppsChanged();
   orphanedLeftovers_ = std::move(result.orphans);
@@ -193,7 +203,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   for (const platform::RunningApplication& running : platform::runningApplications(app->bundleIdentifier())) {
     running.terminate();
   }
-  if (!safeMoveToTrash(app->bundleURL(), env_)) {
+  if (!safeMoveToTrash(app->listedBundle(), env_)) {
     return {false,
             QStringLiteral("Could not move %1.app to Trash. Please verify permissions or administrator credentials.")
                 .arg(app->displayName()),
@@ -207,6 +217,7 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   }
   // A record of a later scan for the same bundle goes too: its bundle is in the Trash now.
   platform::postToMain(this, [this, id = app->id(), bundle = app->bundleURL()] {
+    if (isScanning_) removedDuringScan_.push_back(bundle);
     std::erase_if(installedApps_,
                   [&](const AppInfoPtr& entry) { return entry->id() == id || entry->bundleURL() == bundle; });
     emit installedAppsChanged();
@@ -216,7 +227,8 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
 
 bool AppScanner::trashOrphan(const AssociatedItem& item) {
   if (!safeMoveToTrash(item.listedItem(), env_)) return false;
-  platform::postToMain(this, [this, id = item.id()] {
+  platform::postToMain(this, [this, id = item.id(), url = item.url()] {
+    if (isScanning_) removedDuringScan_.push_back(url);
     std::erase_if(orphanedLeftovers_, [&](const AssociatedItem& entry) { return entry.id() == id; });
     emit orphanedLeftoversChanged();
   });

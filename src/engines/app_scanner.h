@@ -79,6 +79,7 @@ class AppScanner : public QObject {
   Environment env_;
   std::vector<AppInfoPtr> installedApps_;
   std::vector<AssociatedItem> orphanedLeftovers_;
+  std::vector<platform::Path> removedDuringScan_;  // left out of what the scan in flight publishes
   bool isScanning_ = false;
   QString statusMessage_;
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);

@@ -559,6 +559,7 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
     roots = env_.places.folderList({StandardFolder::downloads, StandardFolder::documents, StandardFolder::desktop,
                                     StandardFolder::movies, StandardFolder::pictures});
   }
+  scannedRoots_ = roots;
   auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {
     platform::postToMain(this, [this, clusters] {
       setStatusMessage(QStringLiteral("Hashing ") + QString::number(clusters) + QStringLiteral(" candidate clusters..."));
@@ -594,6 +595,25 @@ std::optional<std::vector<DuplicateGroup>> DuplicateScanner::groupsFromMainThrea
   return future.get();
 }
 
+namespace {
+
+// The walk from the scanned folder that holds `file` down to it, following no link on the way;
+// nothing recorded when no scanned folder holds it.
+platform::ItemTrail trailFromRoot(const Path& file, const std::vector<Path>& roots) {
+  const std::string& path = file.native();
+  const Path* best = nullptr;
+  for (const Path& root : roots) {
+    std::string folder = root.native();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const bool inside = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                        (folder.back() == '/' || path[folder.size()] == '/');
+    if (inside && (!best || root.native().size() > best->native().size())) best = &root;
+  }
+  return best ? platform::ItemTrail{*best, {}, std::nullopt} : platform::ItemTrail{};
+}
+
+}  // namespace
+
 void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   if (cancelled_) return;
   auto groups = groupsFromMainThread();
@@ -610,9 +630,12 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
     for (auto& file : group.mutableFiles()) {
       if (!file.isSelected()) {
         kept.push_back(std::move(file));
-      } else if (keepsACopy && env_.files().itemState(file.url()) == platform::ItemState::absent) {
+        continue;
+      }
+      const platform::ListedItem listed(file.url(), trailFromRoot(file.url(), scannedRoots_));
+      if (keepsACopy && env_.files().itemState(listed) == platform::ItemState::absent) {
         // Vanished before its turn: neither moved nor failed, and no longer part of the set.
-      } else if (keepsACopy && safeMoveToTrash(file.url(), env_)) {
+      } else if (keepsACopy && safeMoveToTrash(listed, env_)) {
         ++moved;
         movedBytes += file.size();
       } else {

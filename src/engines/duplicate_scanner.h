@@ -72,6 +72,7 @@ class DuplicateScanner : public QObject {
 
   Environment env_;
   std::vector<DuplicateGroup> duplicateGroups_;
+  std::vector<platform::Path> scannedRoots_;  // of the last scan; used on queue_ only
   bool isScanning_ = false;
   QString statusMessage_;
   int64_t lastCandidateCount_ = 0;

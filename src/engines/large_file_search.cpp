@@ -199,7 +199,10 @@ void Walk::finish() {
     const size_t slash = hit->path.rfind('/');
     std::string name = slash == std::string::npos ? hit->path : hit->path.substr(slash + 1);
     const FileCategory category = file_category::fromFileName(name);
-    results.emplace_back(platform::Path(hit->path), std::move(name), hit->size, category, dateOf(hit->modified));
+    // A trash walks from the root without following a link, to this very file.
+    platform::ItemTrail trail{roots_[hit->key.front()], {}, platform::FileIdentity{hit->device, hit->inode}};
+    results.emplace_back(platform::Path(hit->path), std::move(name), hit->size, category, dateOf(hit->modified),
+                         std::move(trail));
   }
   hits.clear();
   if (completion_) completion_(*this, std::move(results));

@@ -148,7 +148,8 @@ bool deleteWithAdminPrivileges(const ListedItem& item, const Environment& env) {
   if (refused(item.path, env)) return false;
   const std::optional<Path> path = env.files().linkFreePath(item);
   if (!path) return gone(item, env);
-  return runUntilGone("rm -rf " + platform::shellQuote(path->native()), true, item, env);
+  // Like the plain removal, it does not reach into a file system mounted below the item.
+  return runUntilGone("rm -rf --one-file-system " + platform::shellQuote(path->native()), true, item, env);
 }
 
 bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environment& env) {

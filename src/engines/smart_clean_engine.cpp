@@ -179,8 +179,10 @@ void SmartCleanEngine::finishScan() {
 }
 
 void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
-  // A clean during a scan would let the scan publish totals of files the clean removes.
+  // A clean during a scan (its own, or a page's rescan of a scanner it cleans through) would let the
+  // scan publish totals of files the clean removes.
   if (isCleaning_ || isScanning_) return;
+  if ((junkScanner_ && junkScanner_->isScanning()) || (appScanner_ && appScanner_->isScanning())) return;
   if (junkScanner_) {
     if (!junkScanner_->beginClean()) return;  // the junk page is cleaning
     holdsJunkClean_ = true;

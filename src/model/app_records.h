@@ -91,6 +91,9 @@ class AppInfo {
   const QString& version() const { return version_; }
   const platform::Path& bundleURL() const { return bundleURL_; }
   int64_t bundleSize() const { return bundleSize_; }
+  // How an uninstall reaches the bundle the scan listed (see platform::ItemTrail).
+  void setBundleTrail(platform::ItemTrail trail) { bundleTrail_ = std::move(trail); }
+  platform::ListedItem listedBundle() const { return {bundleURL_, bundleTrail_}; }
 
   const std::vector<AssociatedItem>& associatedItems() const { return associatedItems_; }
   std::vector<AssociatedItem>& mutableAssociatedItems() { return associatedItems_; }
@@ -115,6 +118,7 @@ class AppInfo {
   QString version_;
   platform::Path bundleURL_;
   int64_t bundleSize_;
+  platform::ItemTrail bundleTrail_;
   std::vector<AssociatedItem> associatedItems_;
   std::optional<QIcon> icon_;
 };

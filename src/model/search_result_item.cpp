@@ -5,14 +5,15 @@
 #include <QHash>
 
 SearchResultItem::SearchResultItem(platform::Path url, std::string name, int64_t size, FileCategory category,
-                                   QDateTime modificationDate)
+                                   QDateTime modificationDate, platform::ItemTrail trail)
     : id_(QUuid::createUuid()),
       url_(std::move(url)),
       name_(std::move(name)),
       size_(size),
       category_(category),
       modificationDate_(std::move(modificationDate)),
-      displayName_(platform::displayName(name_)) {}
+      displayName_(platform::displayName(name_)),
+      trail_(std::move(trail)) {}
 
 QString SearchResultItem::displayFolder() const { return platform::displayPath(url_.parent_path()); }
 

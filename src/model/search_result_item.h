@@ -15,7 +15,7 @@
 class SearchResultItem {
  public:
   SearchResultItem(platform::Path url, std::string name, int64_t size, FileCategory category,
-                   QDateTime modificationDate);
+                   QDateTime modificationDate, platform::ItemTrail trail = {});
 
   const QUuid& id() const { return id_; }
   const platform::Path& url() const { return url_; }  // as the walk met it (not standardized)
@@ -23,6 +23,10 @@ class SearchResultItem {
   int64_t size() const { return size_; }               // logical size in bytes
   FileCategory category() const { return category_; }
   const QDateTime& modificationDate() const { return modificationDate_; }
+
+  // The file as the search met it: reached from the search root without following a link, and
+  // only while it is still the same file.
+  platform::ListedItem listedItem() const { return {url_, trail_}; }
 
   // The name as text (invalid UTF-8 shown as replacement characters), made once.
   const QString& displayName() const { return displayName_; }
@@ -42,6 +46,7 @@ class SearchResultItem {
   FileCategory category_;
   QDateTime modificationDate_;
   QString displayName_;
+  platform::ItemTrail trail_;
 };
 
 template <>

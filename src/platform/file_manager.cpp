@@ -169,10 +169,11 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   bool pendingDescent_ = false;
 };
 
-bool removeEntryAt(int dirFd, const char* name);
+bool removeEntryAt(int dirFd, const char* name, dev_t device);
 
-// Removes everything inside the open folder; true when all of it went.
-bool removeContents(int fd) {
+// Removes everything inside the open folder that lies on `device`; true when all of it went. A file
+// system mounted below is not entered.
+bool removeContents(int fd, dev_t device) {
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
     ::close(fd);
@@ -184,19 +185,27 @@ bool removeContents(int fd) {
     if (!isDotOrDotDot(d->d_name)) names.emplace_back(d->d_name);
   }
   bool ok = true;
-  for (const std::string& name : names) ok = removeEntryAt(::dirfd(dir), name.c_str()) && ok;
+  for (const std::string& name : names) ok = removeEntryAt(::dirfd(dir), name.c_str(), device) && ok;
   ::closedir(dir);
   return ok;
 }
 
-bool removeEntryAt(int dirFd, const char* name) {
+bool removeEntryAt(int dirFd, const char* name, dev_t device) {
   struct stat st;
   if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (st.st_dev != device) return false;  // a mount point
   if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
   int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = removeContents(fd);
+  bool ok = removeContents(fd, device);
   return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+// Removes the entry and, for a folder, everything in it on the folder's own file system.
+bool removeEntryAt(int dirFd, const char* name) {
+  struct stat folder;
+  if (::fstat(dirFd, &folder) != 0) return false;
+  return removeEntryAt(dirFd, name, folder.st_dev);
 }
 
 // Copies one item (file, folder with its contents, link) for a move across volumes. Modes and

@@ -13,6 +13,7 @@
 #include "widgets/labels.h"
 #include "app_test_support.h"
 #include "engines/disk_scanner.h"
+#include "platform/trash.h"
 #include "test_support.h"
 
 #include <QContextMenuEvent>
@@ -426,4 +427,82 @@ TEST(StorageFrame, AtTheSmallestWindowTheFilterHeaderTextsShowWhole) {
       EXPECT_TRUE(text->parentWidget()->rect().contains(text->geometry())) << name;
     }
   }
+}
+
+// The trash action with the system's Trash, on a folder of the tree that a link replaced after the
+// scan: nothing behind the link moves, and the node stays; a file reached without links still goes.
+TEST(StorageTrashAfterASwap, AFolderThatBecameALinkLeadsNowhere) {
+  testing_support::ScopedHome scoped;
+  FixtureTree& home = scoped.tree();
+  home.fileOfSize("A/B/c.bin", 300);
+  home.fileOfSize("e.bin", 100);
+  const platform::Path kept = home.fileOfSize("kept/B/c.bin", 7);
+  StorageWindow w(home, true, std::make_shared<platform::FreedesktopTrash>());
+  ASSERT_TRUE(w.waitForTree());
+  const FileItemPtr A = childNamed(w.root(), "A");
+  ASSERT_TRUE(A);
+  const FileItemPtr B = childNamed(A, "B");
+  ASSERT_TRUE(B);
+  const FileItemPtr c = childNamed(B, "c.bin");
+  ASSERT_TRUE(c);
+  std::filesystem::rename(home.path("A/B"), home.path("A/B-old"));
+  std::filesystem::create_directory_symlink(home.path("kept/B"), home.path("A/B"));
+
+  w.view.trashFileItem(c);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(home.path("A/B-old/c.bin")));
+  EXPECT_EQ(childNamed(B, "c.bin"), c);
+  EXPECT_FALSE(std::filesystem::exists(home.path(".local/share/Trash/files/c.bin")));
+
+  w.view.trashFileItem(childNamed(w.root(), "e.bin"));
+  EXPECT_FALSE(std::filesystem::exists(home.path("e.bin")));
+  EXPECT_TRUE(std::filesystem::exists(home.path(".local/share/Trash/files/e.bin")));
+}
+
+namespace {
+
+// Holds the walk at one folder while the gate is closed (open at first).
+class HeldFolderFiles : public platform::PosixFileManager {
+ public:
+  explicit HeldFolderFiles(platform::Path held) : held_(std::move(held)) {}
+  bool isDirectoryListable(const platform::Path& path) const override {
+    if (path == held_) gate.pass();
+    return PosixFileManager::isDirectoryListable(path);
+  }
+  mutable testing_support::Gate gate{testing_support::Gate::Open};
+
+ private:
+  platform::Path held_;
+};
+
+}  // namespace
+
+// An item trashed from the tree shown while a rescan runs: the rescan listed it before it went, and
+// its tree, once published, no longer holds it.
+TEST(StorageTrashDuringARescan, TheNewTreeHoldsNoItemTrashedMeanwhile) {
+  FixtureTree home;
+  FixtureTree bin;
+  home.fileOfSize("e.bin", 100);
+  home.fileOfSize("slow/a.bin", 10);
+  home.fileOfSize("A/c.bin", 300);
+  auto files = std::make_shared<HeldFolderFiles>(home.path("slow"));
+  StorageWindow w(home, true, std::make_shared<FolderTrash>(bin.root()), files);
+  ASSERT_TRUE(w.waitForTree());
+  const FileItemPtr oldRoot = w.root();
+  files->gate.close();
+  w.view.rescan();
+  ASSERT_TRUE(w.view.diskScanner()->isScanning());
+  ASSERT_TRUE(waitUntil([&] { return files->gate.reached(); }));
+  w.view.trashFileItem(childNamed(oldRoot, "e.bin"));
+  w.view.trashFileItem(childNamed(childNamed(oldRoot, "A"), "c.bin"));
+  ASSERT_FALSE(std::filesystem::exists(home.path("e.bin")));
+  files->gate.open();
+  ASSERT_TRUE(waitUntil([&] { return !w.view.diskScanner()->isScanning(); }));
+  ASSERT_NE(w.root(), oldRoot);
+  EXPECT_EQ(childNamed(w.root(), "e.bin"), nullptr);
+  ASSERT_NE(childNamed(w.root(), "A"), nullptr);
+  EXPECT_EQ(childNamed(childNamed(w.root(), "A"), "c.bin"), nullptr);
+  EXPECT_EQ(childNamed(w.root(), "A")->size(), 0);
+  EXPECT_EQ(w.root()->size(), 10);
+  ASSERT_NE(childNamed(w.root(), "slow"), nullptr);
 }

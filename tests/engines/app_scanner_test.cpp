@@ -359,6 +359,39 @@ TEST_F(AppScannerTest, BundleThatCannotMoveLeavesEverythingInPlace) {
   EXPECT_EQ(scanner.installedApps().size(), 1u);
 }
 
+// After the scan the applications folder became a link to another folder, or the bundle another
+// bundle of the same name: the uninstall moves neither that bundle nor the leftovers.
+TEST_F(AppScannerTest, UninstallTakesOnlyTheBundleTheScanListed) {
+  for (const bool folderBecameALink : {true, false}) {
+    SCOPED_TRACE(folderBecameALink ? "folder became a link" : "bundle replaced");
+    ScopedHome fixture;
+    Environment e = env;
+    e.homeDirectory = fixture.home();
+    e.applicationFolders = {fixture.home() / "Applications"};
+    fixture.tree().file("Applications/Demo.app/Contents/Info.plist", infoPlist("com.example.demo"));
+    const Path leftover = fixture.tree().fileOfSize("Library/Logs/Demo/l", 4000);
+    AppScanner scanner(e);
+    scan(scanner);
+    const AppInfoPtr demo = find(scanner, "Demo");
+    ASSERT_TRUE(demo);
+    Path other;
+    if (folderBecameALink) {
+      other = fixture.tree().file("Other/Demo.app/Contents/Info.plist", infoPlist("com.example.other"));
+      std::filesystem::rename(fixture.home() / "Applications", fixture.home() / "Applications-old");
+      std::filesystem::create_directory_symlink(fixture.home() / "Other", fixture.home() / "Applications");
+    } else {
+      std::filesystem::rename(demo->bundleURL(), fixture.home() / "Demo-old.app");
+      other = fixture.tree().file("Applications/Demo.app/Contents/Info.plist", infoPlist("com.example.other"));
+    }
+
+    const auto result = scanner.uninstall(demo, true);
+    EXPECT_FALSE(result.success);
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(std::filesystem::exists(fixture.home() / ".Trash/Demo.app"));
+  }
+}
+
 TEST_F(AppScannerTest, UninstallCountsSelectedLeftoversThatStayed) {
   app("Applications/Demo.app", "com.example.demo");
   const Path stuck = library("Caches/com.example.demo/c", 4000).parent_path();
@@ -396,6 +429,53 @@ TEST_F(AppScannerTest, UninstallOfARecordFromAnEarlierScanTakesOutItsSuccessor) 
   drainMainQueue();
   ASSERT_EQ(scanner.installedApps().size(), 1u);
   EXPECT_EQ(scanner.installedApps()[0]->name(), "Other");
+}
+
+// Holds the measurement of one path while its gate is closed (open at first).
+class HeldAtOnePath : public AppScanner {
+ public:
+  HeldAtOnePath(Environment env, Path held) : AppScanner(std::move(env)), held_(std::move(held)) {}
+  ~HeldAtOnePath() override { gate.open(); }
+  int64_t calculateSize(const Path& url) const override {
+    if (url == held_) {
+      ++arrivals;
+      gate.pass();
+    }
+    return AppScanner::calculateSize(url);
+  }
+  mutable testing_support::Gate gate{testing_support::Gate::Open};
+  mutable std::atomic<int> arrivals{0};
+
+ private:
+  Path held_;
+};
+
+// A residue trashed and a bundle uninstalled while a rescan runs that had already listed them: the
+// rescan's lists, once published, hold neither.
+TEST_F(AppScannerTest, WhatLeavesDuringARescanIsNotListedByIt) {
+  app("Applications/Demo.app", "com.example.demo");
+  const Path early = library("Application Support/aa-gone/data", 200'000).parent_path();
+  const Path held = library("Application Support/zz-held/data", 200'000).parent_path();
+  HeldAtOnePath scanner(env, held);
+  scan(scanner);
+  ASSERT_EQ(scanner.orphanedLeftovers().size(), 2u);
+  const AppInfoPtr demo = find(scanner, "Demo");
+  ASSERT_TRUE(demo);
+  const AssociatedItem orphan =
+      scanner.orphanedLeftovers()[0].url() == early ? scanner.orphanedLeftovers()[0] : scanner.orphanedLeftovers()[1];
+  ASSERT_EQ(orphan.url(), early);
+
+  scanner.gate.close();
+  scanner.scanApps();
+  ASSERT_TRUE(waitUntil([&] { return scanner.arrivals == 2; }));
+  ASSERT_TRUE(scanner.trashOrphan(orphan));
+  ASSERT_TRUE(scanner.uninstall(demo).success);
+  drainMainQueue();
+  scanner.gate.open();
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.orphanedLeftovers().size(), 1u);
+  EXPECT_EQ(scanner.orphanedLeftovers()[0].url(), held);
+  EXPECT_EQ(find(scanner, "Demo"), nullptr);
 }
 
 TEST_F(AppScannerTest, TrashOrphanRemovesTheEntryOnlyWhenTheItemLeft) {

@@ -423,6 +423,34 @@ TEST_F(DuplicateScannerTest, ASetWhoseKeptCopyIsGoneOrChangedKeepsItsSelectedCop
                                            ") to Trash. 6 file(s) could not be removed.");
 }
 
+// With the system's Trash: after the scan the folder of a selected copy became a link to a folder
+// holding a file of the same name and bytes. That file stays, and the copy counts as not moved.
+TEST(DuplicateTrashAfterASwap, NothingBehindALinkMoves) {
+  testing_support::ScopedHome home;
+  Environment env = Environment::withHome(home.home());
+  env.trash = std::make_shared<platform::FreedesktopTrash>();
+  env.scriptRunner = std::make_shared<InertScriptRunner>();
+  const QByteArray bytes = randomBytes(kMiB, 21);
+  setModificationTime(home.tree().file("Documents/keep/a.bin", bytes), 1'000'000'000);
+  setModificationTime(home.tree().file("Downloads/x/a.bin", bytes), 1'100'000'000);
+  const Path precious = home.tree().file("Precious/a.bin", bytes);
+  DuplicateScanner scanner(env);
+  scanner.scan(std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  ASSERT_EQ(scanner.duplicateGroups().size(), 1u);
+  std::filesystem::rename(home.tree().path("Downloads/x"), home.tree().path("Downloads/x-old"));
+  std::filesystem::create_directory_symlink(home.tree().path("Precious"), home.tree().path("Downloads/x"));
+
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner.trashSelected([&](int moved, int64_t movedBytes, int failed) { counts.emplace(moved, movedBytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+  EXPECT_EQ(*counts, std::make_tuple(0, int64_t{0}, 1));
+  EXPECT_TRUE(std::filesystem::exists(precious));
+  EXPECT_TRUE(std::filesystem::exists(home.tree().path("Downloads/x-old/a.bin")));
+  EXPECT_FALSE(std::filesystem::exists(home.tree().path(".local/share/Trash/files/a.bin")));
+  EXPECT_FALSE(std::filesystem::exists(home.tree().path(".Trash/a.bin")));
+}
+
 // The pending flag spans a trash from its request to the publication of what is left, so a page
 // rebuilt meanwhile still knows a trash is under way.
 TEST_F(DuplicateScannerTest, ATrashIsPendingUntilItsGroupsArePublished) {

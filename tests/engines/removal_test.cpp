@@ -253,7 +253,7 @@ TEST(JunkRemoval, RefusedRemovalRunsPrivilegedRemovalOfTheLiteralPath) {
     const Path bystander = h.tree().file("Caches/it's", "keep");
     EXPECT_TRUE(removal::deleteItemSafely(victim, isTrashGroup, s.env));
     ASSERT_EQ(s.runner->scripts.size(), 1u);
-    EXPECT_EQ(s.runner->scripts[0].commandLine, "rm -rf " + platform::shellQuote(victim.native()));
+    EXPECT_EQ(s.runner->scripts[0].commandLine, "rm -rf --one-file-system " + platform::shellQuote(victim.native()));
     EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
     EXPECT_FALSE(s.files->fileExists(victim));
     EXPECT_TRUE(s.files->fileExists(bystander));
@@ -535,7 +535,7 @@ TEST(Removal, PrivilegedStepsNameTheItemByAPathWithoutLinks) {
   junk.files->refusesRemove = true;
   EXPECT_FALSE(removal::deleteItemSafely(linked, false, junk.env));
   ASSERT_EQ(junk.runner->scripts.size(), 1u);
-  EXPECT_EQ(junk.runner->scripts[0].commandLine, "rm -rf " + platform::shellQuote(real.native()));
+  EXPECT_EQ(junk.runner->scripts[0].commandLine, "rm -rf --one-file-system " + platform::shellQuote(real.native()));
 
   Rig move(h.home(), false, /*scriptExecutes=*/false);
   move.files->refusesMove = true;
@@ -550,6 +550,26 @@ TEST(Removal, PrivilegedStepsNameTheItemByAPathWithoutLinks) {
   gone.env.fileManager = std::make_shared<OvertakenFileManager>();
   EXPECT_TRUE(removal::deleteItemSafely(linked, true, gone.env));
   EXPECT_TRUE(gone.runner->scripts.empty());
+}
+
+// A Trash entry with another file system mounted inside it: neither the removal for good nor the
+// privileged removal (run here by the shell) reaches across into the mounted one; the entry stays
+// and counts as not removed.
+TEST(JunkRemoval, NoRemovalCrossesIntoAFileSystemMountedInside) {
+  Home h;
+  Rig s(h.home(), false);
+  const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
+  h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
+  const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
+  ScopedTmpfs tmpfs(mountPoint, "1m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  const Path kept = h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
+
+  EXPECT_FALSE(removal::deleteItemSafely(entry, true, s.env));
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(entry));
+  ASSERT_EQ(s.runner->scripts.size(), 1u);
+  EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
 }
 
 TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole) {

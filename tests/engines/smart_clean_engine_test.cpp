@@ -301,6 +301,27 @@ TEST_F(SmartCleanEngineTest, CleanDuringAScanDoesNothing) {
   EXPECT_GT(engine_->summary().logBytes, 0);  // the scan's totals, nothing removed under them
 }
 
+// The junk page's or the uninstaller's own rescan in flight: a clean now would take items whose
+// rescan is about to list them again; it does not start.
+TEST_F(SmartCleanEngineTest, CleanWhileAScannerRescansForItsPageDoesNothing) {
+  for (const bool junkRescan : {true, false}) {
+    SCOPED_TRACE(junkRescan ? "junk rescan" : "apps rescan");
+    scanAndWait();
+    if (junkRescan)
+      junk_->scan();
+    else
+      apps_->scanApps();
+    engine_->cleanAll();
+    EXPECT_FALSE(engine_->isCleaning());
+    EXPECT_FALSE(junk_->isCleaning());
+    ASSERT_TRUE(waitUntil([&] { return !junk_->isScanning() && !apps_->isScanning(); }));
+    EXPECT_TRUE(exists("Library/Logs/app.log"));
+    EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
+    EXPECT_TRUE(exists("Library/Application Support/DeadApp/data"));
+    EXPECT_FALSE(engine_->hasCompletedClean());
+  }
+}
+
 TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {
   scanAndWait();
   const SmartCleanSummary scanned = engine_->summary();

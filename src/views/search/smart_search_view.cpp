@@ -145,7 +145,7 @@ void SmartSearchView::publish(std::vector<SearchResultItem> results) {
 
 void SmartSearchView::trash(const SearchResultItem& item) {
   const QUuid id = item.id();  // `item` lies in results_, which the removal changes
-  if (!environment_.trash || !environment_.trash->trashItem(item.url())) return;
+  if (!environment_.trash || !environment_.trash->trashItem(item.listedItem())) return;
   std::erase_if(results_, [&id](const SearchResultItem& result) { return result.id() == id; });
   refresh(true);
 }

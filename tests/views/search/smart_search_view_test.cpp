@@ -1,6 +1,7 @@
 #include "views/search/smart_search_view.h"
 
 #include "engines/large_file_search.h"
+#include "platform/trash.h"
 #include "sparse_files.h"
 #include "test_support.h"
 #include "theme/theme_manager.h"
@@ -383,4 +384,55 @@ TEST_F(SearchPageTest, AThemeChangeRecoloursTheSizesTheTotalAndTheChosenChip) {
     const QImage chip = page->filterBar()->sizeChips()[0]->grab().toImage();
     EXPECT_TRUE(holdsColour(chip, chip.rect(), app_theme::accent(chosen))) << app_theme::rawValue(chosen).toStdString();
   }
+}
+
+// The Trash button with the system's Trash, after the found file's folder changed: a folder swapped
+// for a link to another one, or for another folder, each holding a file of the same name. The
+// other file stays where it is and the row stays listed.
+TEST(SearchTrashAfterASwap, OnlyTheFileTheSearchFoundGoes) {
+  enum class Swap { none, linkToAnotherFolder, anotherFolder };
+  for (const Swap swap : {Swap::linkToAnotherFolder, Swap::anotherFolder, Swap::none}) {
+    SCOPED_TRACE(static_cast<int>(swap));
+    testing_support::ScopedHome scoped;
+    FixtureTree& home = scoped.tree();
+    const platform::Path found = sparseFile(home.path("Documents/big/huge.bin"), kFloor);
+    const platform::Path other = sparseFile(home.path("elsewhere/huge.bin"), kFloor + 1);
+    ThemeManager theme;
+    SmartSearchView page(
+        &theme, home.root(),
+        testing_support::fixtureEnvironment(home.root(), std::make_shared<platform::FreedesktopTrash>()));
+    page.resize(1000, 720);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return !page.isSearching(); }));
+    ASSERT_EQ(page.results().size(), 1u);
+    SearchResultsList* list = page.content()->list();
+    list->doItemsLayout();
+    if (swap != Swap::none) {
+      std::filesystem::rename(home.path("Documents/big"), home.path("Documents/big-old"));
+      if (swap == Swap::linkToAnotherFolder) {
+        std::filesystem::create_directory_symlink(home.path("elsewhere"), home.path("Documents/big"));
+      } else {
+        std::filesystem::create_directory(home.path("Documents/big"));
+        sparseFile(home.path("Documents/big/huge.bin"), kFloor + 2);
+      }
+    }
+    const QRect button = list->trashButtonRect(0);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    const platform::Path trashed = home.path(".local/share/Trash/files/huge.bin");
+    if (swap == Swap::none) {
+      EXPECT_FALSE(std::filesystem::exists(found));
+      EXPECT_TRUE(std::filesystem::exists(trashed));
+      EXPECT_TRUE(page.results().empty());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(trashed));
+      EXPECT_EQ(page.results().size(), 1u);
+      EXPECT_EQ(std::filesystem::file_size(other), static_cast<uintmax_t>(kFloor + 1));
+      if (swap == Swap::anotherFolder) {
+        EXPECT_EQ(std::filesystem::file_size(home.path("Documents/big/huge.bin")), static_cast<uintmax_t>(kFloor + 2));
+      }
+    }
+    page.hide();
+  }
+  EXPECT_TRUE(waitUntil([] { return large_file_search::runningCount() == 0; }));
 }
