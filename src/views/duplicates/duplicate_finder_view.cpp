@@ -47,9 +47,9 @@ DuplicateFinderView::DuplicateFinderView(DuplicateScanner* duplicateScanner, The
   header_->setObjectName("duplicatesHeader");
   auto* headerRow = new QHBoxLayout(header_);
   headerRow->setContentsMargins(16, 16, 16, 16);
-  auto* titles =
-      new ui::PageTitles(QStringLiteral("Duplicate File Hunter"),
-                         QStringLiteral("Detect byte-for-byte identical redundant files across your computer"), 20, header_);
+  auto* titles = new ui::PageTitles(
+      QStringLiteral("Duplicate File Hunter"),
+      QStringLiteral("Detect byte-for-byte identical redundant files across your computer"), 20, header_);
   // The "NEW" badge: black heavy text on the theme's second accent.
   badge_ = new ui::Badge(QStringLiteral("NEW"), ui::font(9, QFont::ExtraBold), header_);
   badge_->setInsets(5, 2);

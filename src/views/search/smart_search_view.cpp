@@ -61,9 +61,9 @@ SmartSearchView::SmartSearchView(ThemeManager* themeManager, std::optional<platf
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  titleRow->addWidget(new ui::PageTitles(ui::localized("Intelligent Search & Large Files"),
-                                         ui::localized("Instant file discovery across your computer with deep size filters"),
-                                         20, header_));
+  titleRow->addWidget(new ui::PageTitles(
+      ui::localized("Intelligent Search & Large Files"),
+      ui::localized("Instant file discovery across your computer with deep size filters"), 20, header_));
   titleRow->addStretch(1);
   scanDrive_ = new ui::PillButton(ui::literalText(ui::localized("Scan Drive")), header_);
   scanDrive_->setObjectName("scanDriveButton");

@@ -132,10 +132,9 @@ QWidget* SystemMonitorView::buildHeader(QWidget* parent) {
   header->setObjectName("telemetryHeader");
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(new ui::PageTitles(
-      QStringLiteral("Real-Time Hardware & System Monitor"),
-      QStringLiteral("Live telemetry of processor load, disk storage, and RAM pressure"), 20,
-      header));
+  row->addWidget(new ui::PageTitles(QStringLiteral("Real-Time Hardware & System Monitor"),
+                                    QStringLiteral("Live telemetry of processor load, disk storage, and RAM pressure"),
+                                    20, header));
   row->addStretch(1);
   row->addWidget(new LiveBadge(header), 0, Qt::AlignVCenter);
   return header;
