@@ -603,8 +603,7 @@ platform::ItemTrail trailFromRoot(const Path& file, const std::vector<Path>& roo
   const std::string& path = file.native();
   const Path* best = nullptr;
   for (const Path& root : roots) {
-    std::string folder = root.native();
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string folder = platform::withoutTrailingSlashes(root.native());
     const bool inside = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
                         (folder.back() == '/' || path[folder.size()] == '/');
     if (inside && (!best || root.native().size() > best->native().size())) best = &root;

@@ -320,11 +320,6 @@ FileIdentity identityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-std::string withoutTrailingSlashes(std::string s) {
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 // The folders from base down to folder (both as text without trailing slashes), or nullopt when
 // folder does not lie at or below base or names "." or ".." on the way.
 std::optional<std::vector<std::string>> stepsBelow(const std::string& base, const std::string& folder) {

@@ -33,12 +33,12 @@ std::string_view extensionOf(std::string_view path) {
   return name.substr(dot + 1);
 }
 
-namespace {
-
 std::string withoutTrailingSlashes(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
 }
+
+namespace {
 
 std::optional<std::string> realpathOf(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);

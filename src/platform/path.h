@@ -55,6 +55,9 @@ std::string pathExtension(const Path& path);
 // the name, or when the only dot leads it (".profile").
 std::string_view extensionOf(std::string_view path);
 
+// The text without trailing slashes ("/" stays).
+std::string withoutTrailingSlashes(std::string s);
+
 // A path as the system resolves it, never simplified as text ("link/.." is the parent of the
 // link's target): made absolute against the working folder, its folder part resolved by
 // realpath, its last component kept, so a final link still names the link. nullopt when the
