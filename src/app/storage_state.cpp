@@ -21,10 +21,8 @@ void StorageState::rootItemChanged() {
   // What went to the Trash while this tree was walked may have been listed before it went.
   for (const platform::Path& path : std::exchange(trashedDuringScan_, {})) {
     const FileItemPtr node = tree_edit::nodeAtPath(root, path);
-    if (node && node != root && !environment_.files().fileExists(path) &&
-        !environment_.files().attributesOfItem(path)) {
-      tree_edit::detachFromTree(node);
-    }
+    // Nothing at the path, not even a dangling link.
+    if (node && node != root && !environment_.files().attributesOfItem(path)) tree_edit::detachFromTree(node);
   }
   // The selection moves to the node at its path in the new tree, or goes.
   if (const FileItemPtr selected = selection_->selected())
