@@ -603,9 +603,7 @@ platform::ItemTrail trailFromRoot(const Path& file, const std::vector<Path>& roo
   const std::string& path = file.native();
   const Path* best = nullptr;
   for (const Path& root : roots) {
-    const std::string folder = platform::withoutTrailingSlashes(root.native());
-    const bool inside = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                        (folder.back() == '/' || path[folder.size()] == '/');
+    const bool inside = platform::liesBelow(path, platform::withoutTrailingSlashes(root.native()));
     if (inside && (!best || root.native().size() > best->native().size())) best = &root;
   }
   return best ? platform::ItemTrail{*best, {}, std::nullopt} : platform::ItemTrail{};

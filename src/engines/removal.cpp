@@ -136,12 +136,7 @@ bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResor
 }  // namespace
 
 Path trailBase(const Path& folder, const Path& home) {
-  const std::string& h = home.native();
-  const std::string& f = folder.native();
-  if (!h.empty() && f.size() > h.size() && f.compare(0, h.size(), h) == 0 && (h.back() == '/' || f[h.size()] == '/')) {
-    return home;
-  }
-  return folder.parent_path();
+  return platform::liesBelow(folder.native(), home.native()) ? home : folder.parent_path();
 }
 
 bool deleteWithAdminPrivileges(const ListedItem& item, const Environment& env) {

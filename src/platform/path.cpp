@@ -38,6 +38,11 @@ std::string withoutTrailingSlashes(std::string s) {
   return s;
 }
 
+bool liesBelow(const std::string& path, const std::string& folder) {
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == '/' || path[folder.size()] == '/');
+}
+
 namespace {
 
 std::optional<std::string> realpathOf(const std::string& path) {

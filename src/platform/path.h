@@ -57,6 +57,9 @@ std::string_view extensionOf(std::string_view path);
 
 // The text without trailing slashes ("/" stays).
 std::string withoutTrailingSlashes(std::string s);
+// True when `path` lies below `folder`, compared as text: it begins with the folder followed by a
+// slash, or with the folder when that ends in one. An empty folder holds nothing.
+bool liesBelow(const std::string& path, const std::string& folder);
 
 // A path as the system resolves it, never simplified as text ("link/.." is the parent of the
 // link's target): made absolute against the working folder, its folder part resolved by
