@@ -33,6 +33,20 @@ platform::OpenFolder openFolder(int atFd, const char* name, dev_t parentDevice, 
   return platform::openSubfolder(atFd, parentDevice, name);
 }
 
+// Adds the entry of the folder at folderFd to *totals when it is a regular file. `status` is its
+// lstat when already taken, else nullptr.
+void addRegularFile(Totals* totals, int folderFd, const char* name, unsigned char type, const struct stat* status) {
+  if (type != DT_REG) return;
+  struct stat st;
+  if (!status) {
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    status = &st;
+  }
+  if (!S_ISREG(status->st_mode)) return;
+  totals->bytes += status->st_size;
+  ++totals->files;
+}
+
 // Sums the regular, non-hidden files of a subtree.
 class SumVisitor {
  public:
@@ -48,16 +62,7 @@ class SumVisitor {
   }
   void onFile(const platform::WalkEntry& entry, const platform::WalkFolder&) {
     ++listed;
-    if (entry.type != DT_REG) return;
-    struct stat st;
-    const struct stat* status = entry.status;
-    if (!status) {
-      if (::fstatat(entry.folderFd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-      status = &st;
-    }
-    if (!S_ISREG(status->st_mode)) return;
-    totals.bytes += status->st_size;
-    ++totals.files;
+    addRegularFile(&totals, entry.folderFd, entry.name, entry.type, entry.status);
   }
   bool wantsHandOff() const { return false; }
   void handOff(platform::SubtreeRoot&&) {}
@@ -266,11 +271,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
       subfolders.emplace_back(entry.name);
       continue;
     }
-    if (type != DT_REG) continue;
-    if (!statted && ::fstatat(fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode)) continue;
-    own.bytes += st.st_size;
-    ++own.files;
+    addRegularFile(&own, fd, entry.name, type, statted ? &st : nullptr);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
   if (subfolders.empty() || ctx->isCancelled()) {

@@ -8,6 +8,7 @@
 #include "theme/theme_manager.h"
 #include "views/storage/item_context_menu.h"
 #include "widgets/paint.h"
+#include "widgets/slim_scroll_bar.h"
 #include "widgets/texts.h"
 
 #include <QContextMenuEvent>
@@ -249,12 +250,8 @@ ItemRowList::ItemRowList(ThemeManager* themeManager, ItemSelection* selection, I
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   verticalScrollBar()->setSingleStep(12);
   viewport()->setAutoFillBackground(false);
-  setStyleSheet(QStringLiteral(
-      "QTableView { background: transparent; }"
-      "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
-      "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 46); border-radius: 4px; min-height: 24px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  setStyleSheet(QStringLiteral("QTableView { background: transparent; }"));
+  ui::setSlimScrollBar(verticalScrollBar());
   if (selection) connect(selection, &ItemSelection::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
