@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,8 +18,11 @@ using ui::localized;
 
 namespace {
 
-constexpr qreal kPadding = 8;
+// Nothing is drawn nearer than this to the disc's edge; lines of one element stand 3 points apart.
+constexpr qreal kInset = 4;
 constexpr qreal kSpacing = 3;
+// The smallest type a wrapped text is set in to stay inside the disc.
+constexpr int kSmallestWrappedPixels = 6;
 
 // The button's label: symbol, 3 points, text; padded 6 by 2, with 2 more points below it.
 constexpr qreal kButtonPadH = 6, kButtonPadV = 2, kButtonBelow = 2, kButtonGap = 3;
@@ -28,34 +33,77 @@ QSizeF buttonSize(const CenterHudContent::Element& e) {
           std::max<qreal>(e.symbolSize, metrics.height()) + 2 * kButtonPadV};
 }
 
-qreal heightOf(const CenterHudContent::Element& e, qreal width) {
-  switch (e.kind) {
-    case CenterHudContent::Kind::symbol:
-      return e.symbolSize;
-    case CenterHudContent::Kind::text:
-      return QFontMetricsF(e.font).height();
-    case CenterHudContent::Kind::wrappedText:
-      return QFontMetricsF(e.font).height() * qreal(CenterHudContent::wrappedLines(e.text, e.font, width).size());
-    case CenterHudContent::Kind::upLevelButton:
-      return buttonSize(e).height() + kButtonBelow;
+// A line of the block before it is placed: its width and height, the space below it, and whether it
+// may be elided to the room it gets (single-line texts) or must fit whole.
+struct Row {
+  CenterHudContent::Element element;
+  qreal width;
+  qreal height;
+  qreal below;
+  bool elidable;
+};
+
+std::vector<Row> rowsOf(const std::vector<CenterHudContent::Element>& elements, qreal wrapWidth) {
+  using Kind = CenterHudContent::Kind;
+  std::vector<Row> rows;
+  for (const CenterHudContent::Element& e : elements) {
+    switch (e.kind) {
+      case Kind::symbol:
+        rows.push_back({e, qreal(e.symbolSize), qreal(e.symbolSize), 0, false});
+        break;
+      case Kind::text: {
+        const QFontMetricsF metrics(e.font);
+        rows.push_back({e, metrics.horizontalAdvance(e.text), metrics.height(), 0, true});
+        break;
+      }
+      case Kind::wrappedText: {
+        const QFontMetricsF metrics(e.font);
+        for (const QString& line : CenterHudContent::wrappedLines(e.text, e.font, wrapWidth)) {
+          CenterHudContent::Element part = e;
+          part.text = line;
+          rows.push_back({part, metrics.horizontalAdvance(line), metrics.height(), 0, false});
+        }
+        break;
+      }
+      case Kind::upLevelButton: {
+        const QSizeF size = buttonSize(e);
+        rows.push_back({e, size.width(), size.height(), kButtonBelow, false});
+        break;
+      }
+    }
+    if (!rows.empty()) rows.back().below += kSpacing;
   }
-  return 0;
+  if (!rows.empty()) rows.back().below = 0;
+  return rows;
 }
 
-// Calls place(element, rect) for each element, stacked and centred in the padded frame.
-template <typename Place>
-void layOut(const std::vector<CenterHudContent::Element>& elements, const QRectF& discFrame, Place place) {
-  const QRectF box = discFrame.adjusted(kPadding, kPadding, -kPadding, -kPadding);
-  const qreal width = box.width();
-  if (width <= 0 || elements.empty()) return;
-  std::vector<qreal> heights;
-  qreal total = kSpacing * qreal(elements.size() - 1);
-  for (const auto& e : elements) total += heights.emplace_back(heightOf(e, width));
-  qreal y = box.center().y() - total / 2;
-  for (size_t i = 0; i < elements.size(); ++i) {
-    place(elements[i], QRectF(box.left(), y, width, heights[i]));
-    y += heights[i] + kSpacing;
+// Half the width of a circle of radius r across the band from y0 to y1 (measured from its centre).
+qreal halfChord(qreal r, qreal y0, qreal y1) {
+  const qreal d = std::max(std::abs(y0), std::abs(y1));
+  return d >= r ? 0 : std::sqrt(r * r - d * d);
+}
+
+// Where the block's top may stand (from the disc's centre) for every row that must fit whole to
+// lie inside a circle of radius r, and every other row at least within its height; none when no
+// place does.
+std::optional<std::pair<qreal, qreal>> feasibleTops(const std::vector<Row>& rows, qreal r) {
+  qreal low = -r, high = r, offset = 0;
+  for (const Row& row : rows) {
+    const qreal halfWidth = row.elidable ? 0 : row.width / 2;
+    if (halfWidth > r) return std::nullopt;
+    const qreal reach = std::sqrt(r * r - halfWidth * halfWidth);
+    low = std::max(low, -reach - offset);
+    high = std::min(high, reach - offset - row.height);
+    offset += row.height + row.below;
   }
+  if (low > high) return std::nullopt;
+  return std::pair{low, high};
+}
+
+qreal blockHeight(const std::vector<Row>& rows) {
+  qreal total = 0;
+  for (const Row& row : rows) total += row.height + row.below;
+  return total;
 }
 
 }  // namespace
@@ -91,60 +139,79 @@ std::vector<CenterHudContent::Element> CenterHudContent::elements(const FileItem
   return out;
 }
 
+std::vector<CenterHudContent::Line> CenterHudContent::lines(const QRectF& discFrame, const FileItem& folder,
+                                                            const SunburstSector* hovered,
+                                                            const ui::ThemeColors& colors) {
+  const qreal r = discFrame.width() / 2 - kInset;
+  std::vector<Element> shown = elements(folder, hovered, colors);
+  if (r <= 0 || shown.empty()) return {};
+  // Wrapped texts, the lowest first, are set a pixel smaller at a time until the block fits.
+  std::vector<Row> rows = rowsOf(shown, 2 * r);
+  std::optional<std::pair<qreal, qreal>> tops = feasibleTops(rows, r);
+  for (size_t i = shown.size(); !tops && i-- > 0;) {
+    QFont& font = shown[i].font;
+    while (!tops && shown[i].kind == Kind::wrappedText && font.pixelSize() > kSmallestWrappedPixels) {
+      font.setPixelSize(font.pixelSize() - 1);
+      rows = rowsOf(shown, 2 * r);
+      tops = feasibleTops(rows, r);
+    }
+  }
+  // Centred, or as near the centre as the rows allow; each text elided to the width of the disc
+  // across its line.
+  qreal y = -blockHeight(rows) / 2;
+  if (tops) y = std::clamp(y, tops->first, tops->second);
+  const QPointF centre = discFrame.center();
+  std::vector<Line> out;
+  for (const Row& row : rows) {
+    Element e = row.element;
+    qreal width = row.width;
+    if (e.kind == Kind::text || e.kind == Kind::wrappedText) {
+      e.text = ui::elidedLine(e.text, e.font, 2 * halfChord(r, y, y + row.height));
+      width = QFontMetricsF(e.font).horizontalAdvance(e.text);
+    }
+    out.push_back({e, QRectF(centre.x() - width / 2, centre.y() + y, width, row.height)});
+    y += row.height + row.below;
+  }
+  return out;
+}
+
 QRectF CenterHudContent::upLevelButtonRect(const QRectF& discFrame, const FileItem& folder,
                                            const SunburstSector* hovered, const ui::ThemeColors& colors) {
-  QRectF found;
-  layOut(elements(folder, hovered, colors), discFrame, [&](const Element& e, const QRectF& rect) {
-    if (e.kind != Kind::upLevelButton) return;
-    const QSizeF size = buttonSize(e);
-    found = QRectF(rect.center().x() - size.width() / 2, rect.top(), size.width(), size.height());
-  });
-  return found;
+  for (const Line& line : lines(discFrame, folder, hovered, colors))
+    if (line.element.kind == Kind::upLevelButton) return line.rect;
+  return {};
 }
 
 void CenterHudContent::paint(QPainter& painter, const QRectF& discFrame, const FileItem& folder,
                              const SunburstSector* hovered, const ui::ThemeColors& colors) {
   painter.save();
-  layOut(elements(folder, hovered, colors), discFrame, [&](const Element& e, const QRectF& rect) {
+  for (const Line& line : lines(discFrame, folder, hovered, colors)) {
+    const Element& e = line.element;
+    const QRectF& rect = line.rect;
     switch (e.kind) {
       case Kind::symbol:
-        paintSymbol(painter, QRectF(rect.center().x() - e.symbolSize / 2.0, rect.top(), e.symbolSize, e.symbolSize),
-                    e.symbol, e.color);
+        paintSymbol(painter, QRectF(rect.topLeft(), QSizeF(e.symbolSize, e.symbolSize)), e.symbol, e.color);
         break;
       case Kind::text:
+      case Kind::wrappedText:
         painter.setFont(e.font);
         painter.setPen(e.color);
-        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                         ui::elidedLine(e.text, e.font, rect.width()));
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, e.text);
         break;
-      case Kind::wrappedText: {
-        painter.setFont(e.font);
-        painter.setPen(e.color);
-        const qreal lineHeight = QFontMetricsF(e.font).height();
-        qreal y = rect.top();
-        for (const QString& line : wrappedLines(e.text, e.font, rect.width())) {
-          painter.drawText(QRectF(rect.left(), y, rect.width(), lineHeight),
-                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
-          y += lineHeight;
-        }
-        break;
-      }
       case Kind::upLevelButton: {
-        const QSizeF size = buttonSize(e);
-        const QRectF button(rect.center().x() - size.width() / 2, rect.top(), size.width(), size.height());
-        painter.fillPath(ui::roundedRect(button, 4), withAlpha(e.color, 0.18));
-        const qreal x = button.left() + kButtonPadH;
-        paintSymbol(painter, QRectF(x, button.center().y() - e.symbolSize / 2.0, e.symbolSize, e.symbolSize), e.symbol,
+        painter.fillPath(ui::roundedRect(rect, 4), withAlpha(e.color, 0.18));
+        const qreal x = rect.left() + kButtonPadH;
+        paintSymbol(painter, QRectF(x, rect.center().y() - e.symbolSize / 2.0, e.symbolSize, e.symbolSize), e.symbol,
                     e.color);
         painter.setFont(e.font);
         painter.setPen(e.color);
-        painter.drawText(QRectF(x + e.symbolSize + kButtonGap, button.top(), button.right() - kButtonPadH - x,
-                                button.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
+        painter.drawText(
+            QRectF(x + e.symbolSize + kButtonGap, rect.top(), rect.right() - kButtonPadH - x, rect.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
         break;
       }
     }
-  });
+  }
   painter.restore();
 }
 

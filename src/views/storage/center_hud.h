@@ -32,6 +32,18 @@ struct CenterHudContent {
   // The elements from top to bottom.
   static std::vector<Element> elements(const FileItem& folder, const SunburstSector* hovered,
                                        const ui::ThemeColors& colors);
+  // One drawn line of the block: the element as drawn (a text elided, or one line of a wrapped
+  // text, in the type it is set in) and the rectangle it takes.
+  struct Line {
+    Element element;
+    QRectF rect;
+  };
+  // The lines inside the disc whose square frame is discFrame: stacked 3 points apart and centred,
+  // or moved up or down as far as needed for every symbol, button and wrapped line to lie inside the
+  // disc, 4 points from its edge; where no place fits, the wrapped texts, the lowest first, are set
+  // smaller, down to 6 pixels; a single-line text is elided to the disc's width across it.
+  static std::vector<Line> lines(const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
+                                 const ui::ThemeColors& colors);
   // The "Up Level" button's rectangle inside the disc's square frame; null when it is not shown.
   static QRectF upLevelButtonRect(const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
                                   const ui::ThemeColors& colors);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 #include <numbers>
 
@@ -250,5 +253,49 @@ TEST(CenterHud, TheHintKeepsZoomWithItsWordsInTheWindowsDiscs) {
         QString::fromUtf8("Click: Inspect \u2022 Double-click: Zoom"), ui::font(8), width);
     EXPECT_FALSE(lines.contains("Zoom")) << lines.join('|').toStdString();
     for (const QString& line : lines) EXPECT_LE(QFontMetricsF(ui::font(8)).horizontalAdvance(line), width);
+  }
+}
+
+// Nothing the centre block draws lies outside the disc, in the folder form and in the hovered form
+// with its hint, at the window's smallest size (1040 by 680) and at 1280 by 800; the hint is not
+// cut short to get there.
+TEST(CenterHud, DrawsNothingOutsideTheDisc) {
+  ThemeManager theme;
+  ItemSelection selection;
+  const ui::ThemeColors colors = ui::colorsOf(AppTheme::obsidian);
+  const FileItemPtr top = build(folder("top", {folder("Applications", {file("a.zip", 5)}), file("b.zip", 3)}));
+  const FileItemPtr apps = childNamed(top, "Applications");
+  const SunburstSector sector{QUuid(), apps, 1, 0, 10, 0.61, 0.84, Qt::red, 0.244};
+  ColorRingsCanvasView view(&theme, top, *top->children(), &selection, nullptr, nullptr);
+  for (const QSize& card : {QSize(430, 508), QSize(670, 648)}) {
+    showSized(view, card + QSize(0, 40));
+    view.cardArea()->resize(card);
+    const QRectF frame = view.hudFrame();
+    const qreal radius = frame.width() / 2;
+    for (const SunburstSector* hovered : {static_cast<const SunburstSector*>(nullptr), &sector}) {
+      for (const FileItemPtr& shown : {top, apps}) {
+        SCOPED_TRACE(testing::Message() << card.width() << (hovered ? " hovered " : " ") << shown->name());
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        CenterHudContent::paint(painter, frame, *shown, hovered, colors);
+        painter.end();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) == 0) continue;
+            const QPointF offset = QPointF(x + 0.5, y + 0.5) - frame.center();
+            (std::hypot(offset.x(), offset.y()) > radius ? outside : inside) += 1;
+          }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+      }
+    }
+    QStringList hint;
+    for (const CenterHudContent::Line& line : CenterHudContent::lines(frame, *apps, &sector, colors))
+      if (line.element.kind == CenterHudContent::Kind::wrappedText) hint << line.element.text;
+    EXPECT_EQ(hint.join(' ').replace(QString::fromUtf8(" \u2022 "), " ").toStdString(),
+              "24.4% of folder Click: Inspect Double-click: Zoom");
   }
 }
