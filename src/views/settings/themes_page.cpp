@@ -75,7 +75,8 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     : QAbstractButton(parent), theme_(theme), themeManager_(themeManager) {
   setText(ui::literalText(app_theme::rawValue(theme)));
   setCursor(Qt::PointingHandCursor);
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // As tall as its content, or as the taller card beside it, so the cards of a row line up.
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   connect(this, &QAbstractButton::clicked, this, [this] {
@@ -171,7 +172,7 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, SupportContact 
     auto* card = new ThemeCard(theme, themeManager_, this);
     card->setObjectName(QStringLiteral("themeCard") + QString::number(index));
     cards_.push_back(card);
-    grid->addWidget(card, index / 2, index % 2, Qt::AlignVCenter);
+    grid->addWidget(card, index / 2, index % 2);
     ++index;
   }
   grid->setColumnStretch(0, 1);

@@ -119,3 +119,39 @@ TEST_F(ThemesPage, CardsAreAsTallAsTheirContent) {
   page.show();
   for (ThemeCard* shown : page.cards()) EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width()));
 }
+
+// The cards of a row share their top edge and their height, the height of the taller one, also
+// where one description wraps and the other does not.
+TEST_F(ThemesPage, CardsOfARowLineUp) {
+  ThemeManager manager;
+  // The page's width in windows of 1040 and 1280 points, and the first width at which the two
+  // cards of a row want different heights.
+  std::vector<int> widths = {810, 1050};
+  {
+    ThemeCard obsidian(AppTheme::obsidian, &manager), forest(AppTheme::forest, &manager);
+    for (int width = 400; width < 1400; width += 2) {
+      const int card = (width - 40 - 8) / 2;
+      if (obsidian.heightForWidth(card) != forest.heightForWidth(card)) {
+        widths.push_back(width);
+        break;
+      }
+    }
+    ASSERT_EQ(widths.size(), 3u);
+  }
+  for (int width : widths) {
+    SCOPED_TRACE(width);
+    ThemeSelectorView page(&manager, testContact());
+    page.resize(width, 680);
+    page.show();
+    QCoreApplication::processEvents();
+    const std::vector<ThemeCard*>& cards = page.cards();
+    ASSERT_EQ(cards.size(), 4u);
+    for (size_t row = 0; row < 2; ++row) {
+      const ThemeCard* left = cards[2 * row];
+      const ThemeCard* right = cards[2 * row + 1];
+      EXPECT_EQ(left->y(), right->y());
+      EXPECT_EQ(left->height(), right->height());
+      EXPECT_EQ(left->height(), std::max(left->heightForWidth(left->width()), right->heightForWidth(right->width())));
+    }
+  }
+}
