@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -108,6 +109,10 @@ InstalledAppsTab::InstalledAppsTab(AppScanner* appScanner, ThemeManager* themeMa
   auto* holderLayout = new QVBoxLayout(detailHolder_);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   detailStack_->addWidget(detailHolder_);
+  // As wide at least as a pane needs, also while the placeholder shows, so the divider keeps its
+  // place when an application is selected. A pane's minimum does not depend on the application.
+  detailHolder_->setMinimumWidth(
+      AppDetailPane(AppInfo::make({}, {}, {}, {}, 0), themeManager_, nullptr).minimumSizeHint().width());
   split_->addWidget(detailStack_);
   split_->setStretchFactor(0, 0);
   split_->setStretchFactor(1, 1);
@@ -168,6 +173,7 @@ void InstalledAppsTab::refreshDetail() {
   if (selected && !pane_) {
     pane_ = new AppDetailPane(selected, themeManager_, onUninstallRequested_, detailHolder_);
     detailHolder_->layout()->addWidget(pane_);
+    detailHolder_->setMinimumWidth(std::max(detailHolder_->minimumWidth(), pane_->minimumSizeHint().width()));
   }
   detailStack_->setCurrentIndex(selected ? 1 : 0);
   list_->viewport()->update();

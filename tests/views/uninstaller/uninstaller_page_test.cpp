@@ -487,3 +487,27 @@ TEST_F(UninstallerPageTest, ThemeChangeRecoloursThePaneAndKeepsItsTicks) {
   EXPECT_EQ(pane->leftoverChecks()[0]->state(), ui::CheckState::off);  // rebuilt from the record
   theme.setCurrentThemeName(QStringLiteral("Obsidian Dark"));
 }
+
+// The divider between the list and the detail side keeps its place when an application is
+// selected, in the page of a window of 1040 by 680 (where the pane needs more than the list's
+// ideal width leaves) and of 1280 by 800; the pane then gets at least the width it needs.
+TEST_F(UninstallerPageTest, DividerStaysPutWhenAnApplicationIsSelected) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  for (const QSize& size : {QSize(809, 615), QSize(1049, 735)}) {
+    SCOPED_TRACE(size.width());
+    page = std::make_unique<AppUninstallerView>(scanner.get(), &theme);
+    page->resize(size);
+    page->show();
+    ASSERT_TRUE(waitUntil([&] { return !scanner->isScanning() && !scanner->installedApps().empty(); }));
+    QWidget* column = tab()->findChild<QWidget*>("listColumn");
+    ASSERT_TRUE(column);
+    spin(std::chrono::milliseconds(20));
+    const QRect before = column->geometry();
+    clickRow(rowOfName("Alpha"));
+    ASSERT_TRUE(tab()->detailPane());
+    spin(std::chrono::milliseconds(20));
+    EXPECT_EQ(column->geometry(), before);
+    EXPECT_GE(tab()->detailPane()->width(), tab()->detailPane()->minimumSizeHint().width());
+  }
+}
