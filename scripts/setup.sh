@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev libxkbcommon-dev
   libgtest-dev googletest
+  libicu-dev
   fonts-material-design-icons-iconfont
   desktop-file-utils appstream
   clang-format

@@ -1,7 +1,9 @@
 #include "platform/formatters.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+
+#include <unicode/udat.h>
+#include <unicode/uloc.h>
 
 namespace platform {
 
@@ -66,15 +68,27 @@ QString formatBytes(uint64_t magnitude, bool negative, uint64_t base) {
   return sign + text + QLatin1Char(' ') + QLatin1String(kUnits[exponent]);
 }
 
-// The locale's long date without the weekday and with abbreviated month names: the closest that
-// QLocale comes to a medium date ("Dec 18, 2026", "18 Dec 2026", "18. Dec. 2026").
-QString mediumDateFormat(const QLocale& locale) {
-  QString format = locale.dateFormat(QLocale::LongFormat);
-  static const QRegularExpression weekday(QStringLiteral("dddd[,\\s]*"));
-  format.remove(weekday);
-  format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-  while (!format.isEmpty() && (format.back() == QLatin1Char(',') || format.back().isSpace())) format.chop(1);
-  return format;
+// The locale of the dates: the application's default locale when it set one, else the user's time
+// locale (LC_ALL, LC_TIME, LANG, the first one set), read as QLocale reads locale names.
+QLocale dateLocale() {
+  const QLocale locale;
+  if (locale != QLocale::system()) return locale;
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const QByteArray value = qgetenv(variable);
+    if (!value.isEmpty()) return QLocale(QString::fromLocal8Bit(value));
+  }
+  return locale;
+}
+
+// ICU's identifier of a locale; the C and POSIX locales are ICU's en_US_POSIX, as ICU reads them.
+QByteArray icuLocaleID(const QLocale& locale) {
+  if (locale.language() == QLocale::C) return QByteArrayLiteral("en_US_POSIX");
+  const QByteArray tag = locale.bcp47Name().toLatin1();
+  char id[ULOC_FULLNAME_CAPACITY];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = uloc_forLanguageTag(tag.constData(), id, sizeof id, nullptr, &status);
+  if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) return tag;
+  return QByteArray(id, length);
 }
 
 }  // namespace
@@ -87,14 +101,24 @@ QString formatFileBytes(int64_t bytes) {
 
 QString formatMemoryBytes(uint64_t bytes) { return formatBytes(bytes, false, 1024); }
 
-// The default locale (the user's, unless the application set another), medium date and the
-// locale's short time, joined by a blank as QLocale joins its own date-time formats. The C and POSIX
-// locales (C.UTF-8 among them) read as US English, as ICU reads them, not in QLocale's C formats,
-// whose short time shows seconds.
+// ICU's medium date and short time of the locale. ICU is given the local wall-clock time as Qt
+// reads it, as a time in UTC, so the two agree on the time zone.
 QString formatMediumDateShortTime(const QDateTime& dateTime) {
-  const QLocale locale =
-      QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-  return locale.toString(dateTime.toLocalTime(), mediumDateFormat(locale) + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat));
+  if (!dateTime.isValid()) return {};
+  const QLocale locale = dateLocale();
+  const QDateTime local = dateTime.toLocalTime();
+  const UDate wallClock = static_cast<UDate>(QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch());
+  UErrorCode status = U_ZERO_ERROR;
+  UDateFormat* format =
+      udat_open(UDAT_SHORT, UDAT_MEDIUM, icuLocaleID(locale).constData(), u"UTC", -1, nullptr, 0, &status);
+  if (U_SUCCESS(status)) {
+    UChar text[256];
+    const int32_t length = udat_format(format, wallClock, text, 256, nullptr, &status);
+    udat_close(format);
+    if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING)
+      return QString(reinterpret_cast<const QChar*>(text), length);
+  }
+  return locale.toString(local, QLocale::ShortFormat);
 }
 
 }  // namespace platform

@@ -12,7 +12,9 @@ namespace platform {
 QString formatFileBytes(int64_t bytes);
 QString formatMemoryBytes(uint64_t bytes);
 
-// Medium date and short time in the user's locale.
+// ICU's medium date and short time in the user's locale ("Jan 4, 2027, 5:21\u202fAM" in en_US,
+// "04.01.2027, 05:21" in de_DE); the C and POSIX locales read as ICU's en_US_POSIX. Empty for an
+// invalid date.
 QString formatMediumDateShortTime(const QDateTime& dateTime);
 
 }  // namespace platform

@@ -5,6 +5,9 @@
 #include <QLocale>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
+#include <string>
 
 using platform::formatFileBytes;
 using platform::formatMemoryBytes;
@@ -84,29 +87,72 @@ TEST(ByteFormatter, EnglishWhateverTheLocale) {
   QLocale::setDefault(saved);
 }
 
-// The weekday of the long date is dropped and the month abbreviated; the time is the locale's short one.
+// ICU's medium date and short time, in the application's locale.
 TEST(DateFormatter, MediumDateAndShortTimeInTheLocale) {
   const QLocale saved;
   const QDateTime noon(QDate(2026, 12, 18), QTime(12, 49, 30));
-  const QDateTime morning(QDate(2026, 12, 19), QTime(9, 57, 55));
+  const QDateTime morning(QDate(2027, 1, 4), QTime(5, 21, 55));
   const struct {
     QLocale locale;
     QDateTime when;
     const char* text;
   } cases[] = {
-      {QLocale(QLocale::English, QLocale::UnitedStates), noon, "Dec 18, 2026 12:49 PM"},
-      {QLocale(QLocale::English, QLocale::UnitedStates), morning, "Dec 19, 2026 9:57 AM"},
-      {QLocale(QLocale::English, QLocale::UnitedKingdom), noon, "18 Dec 2026 12:49"},
-      {QLocale(QLocale::German, QLocale::Germany), noon, "18. Dez. 2026 12:49"},
-      {QLocale(QLocale::Japanese, QLocale::Japan), noon, "2026\u5e7412\u670818\u65e5 12:49"},
-      // The C locales read as US English, without seconds.
-      {QLocale::c(), morning, "Dec 19, 2026 9:57 AM"},
-      {QLocale(QStringLiteral("C.UTF-8")), morning, "Dec 19, 2026 9:57 AM"},
-      {QLocale(QStringLiteral("POSIX")), noon, "Dec 18, 2026 12:49 PM"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), noon, "Dec 18, 2026, 12:49\u202fPM"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), morning, "Jan 4, 2027, 5:21\u202fAM"},
+      {QLocale(QLocale::English, QLocale::UnitedKingdom), noon, "18 Dec 2026, 12:49"},
+      {QLocale(QLocale::German, QLocale::Germany), morning, "04.01.2027, 05:21"},
+      {QLocale(QLocale::German, QLocale::Austria), noon, "18.12.2026, 12:49"},
+      {QLocale(QLocale::French, QLocale::France), morning, "4 janv. 2027, 05:21"},
+      {QLocale(QLocale::Japanese, QLocale::Japan), noon, "2026/12/18 12:49"},
+      // The C locales read as ICU's en_US_POSIX.
+      {QLocale::c(), morning, "Jan 4, 2027, 5:21\u202fAM"},
+      {QLocale(QStringLiteral("C.UTF-8")), morning, "Jan 4, 2027, 5:21\u202fAM"},
+      {QLocale(QStringLiteral("POSIX")), noon, "Dec 18, 2026, 12:49\u202fPM"},
   };
   for (const auto& c : cases) {
     QLocale::setDefault(c.locale);
-    EXPECT_EQ(platform::formatMediumDateShortTime(c.when), QString::fromUtf8(c.text)) << c.locale.name().toStdString();
+    EXPECT_EQ(platform::formatMediumDateShortTime(c.when).toStdString(), c.text) << c.locale.name().toStdString();
   }
+  EXPECT_EQ(platform::formatMediumDateShortTime(QDateTime()), QString());
   QLocale::setDefault(saved);
+}
+
+// Without a locale chosen by the application, the user's time locale decides: LC_ALL, else
+// LC_TIME, else LANG. No C library locale needs to be installed for it.
+TEST(DateFormatter, TheUsersTimeLocaleWhenTheApplicationChoseNone) {
+  ASSERT_EQ(QLocale(), QLocale::system());
+  const char* const variables[] = {"LC_ALL", "LC_TIME", "LANG"};
+  std::map<std::string, std::optional<QByteArray>> saved;
+  for (const char* v : variables) saved[v] = qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt;
+  const QDateTime morning(QDate(2027, 1, 4), QTime(5, 21));
+  const struct {
+    const char* all;
+    const char* time;
+    const char* lang;
+    const char* text;
+  } cases[] = {
+      {"", "", "de_DE.UTF-8", "04.01.2027, 05:21"},
+      {"", "de_DE.UTF-8", "en_US.UTF-8", "04.01.2027, 05:21"},
+      {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "Jan 4, 2027, 5:21\u202fAM"},
+      {"", "", "C", "Jan 4, 2027, 5:21\u202fAM"},
+      {"C.UTF-8", "", "de_DE.UTF-8", "Jan 4, 2027, 5:21\u202fAM"},
+      {"", "POSIX", "de_DE", "Jan 4, 2027, 5:21\u202fAM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.all << "|" << c.time << "|" << c.lang);
+    const char* values[] = {c.all, c.time, c.lang};
+    for (size_t i = 0; i < 3; ++i) {
+      if (*values[i])
+        qputenv(variables[i], values[i]);
+      else
+        qunsetenv(variables[i]);
+    }
+    EXPECT_EQ(platform::formatMediumDateShortTime(morning).toStdString(), c.text);
+  }
+  for (const auto& [name, value] : saved) {
+    if (value)
+      qputenv(name.c_str(), *value);
+    else
+      qunsetenv(name.c_str());
+  }
 }
