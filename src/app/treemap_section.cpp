@@ -112,7 +112,7 @@ bool TreemapSection::updateInPlace() {
 void TreemapSection::refresh(bool fadeIn) {
   const DiskScanner* scanner = state_->diskScanner();
   if (!scanner->rootItem() && !scanner->isScanning()) {
-    if (emptyState_) {  // new text or colours for the state already shown
+    if (emptyState_ && emptyStateForMissing_ == targetIsMissing()) {  // new text or colours for the state shown
       emptyMessage_->setText(emptyStateMessage(scanner->progressText()));
       chooseButton_->setTint(ui::currentColors(themeManager_).accent);
       return;
@@ -138,15 +138,24 @@ ui::PillButton* TreemapSection::modeButton(StorageVisualizerMode mode) const {
   return modeButtons_[static_cast<size_t>(mode)];
 }
 
+bool TreemapSection::targetIsMissing() const {
+  const platform::Path& target = state_->targetFolder();
+  return !target.empty() && !state_->environment().files().fileExists(target);
+}
+
 QWidget* TreemapSection::buildEmptyState() {
+  emptyStateForMissing_ = targetIsMissing();
   auto* state = new QWidget(this);
   state->setObjectName("emptyState");
   auto* column = new QVBoxLayout(state);
   column->setSpacing(16);
   column->addStretch(1);
-  auto* symbol = ui::symbolLabel("hand.raised.fill", 46, ui::system_color::orange(), state);
+  auto* symbol = ui::symbolLabel(emptyStateForMissing_ ? "questionmark.circle.fill" : "hand.raised.fill", 46,
+                                 ui::system_color::orange(), state);
   column->addWidget(symbol, 0, Qt::AlignHCenter);
-  auto* title = ui::label(QStringLiteral("Folder Access Not Granted"), ui::font(20, QFont::Bold), Qt::white, state);
+  auto* title = ui::label(
+      emptyStateForMissing_ ? QStringLiteral("Folder Not Found") : QStringLiteral("Folder Access Not Granted"),
+      ui::font(20, QFont::Bold), Qt::white, state);
   title->setObjectName("emptyStateTitle");
   column->addWidget(title, 0, Qt::AlignHCenter);
   auto* message = emptyMessage_ = ui::label(emptyStateMessage(state_->diskScanner()->progressText()), ui::font(13),

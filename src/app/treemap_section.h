@@ -43,6 +43,9 @@ class TreemapSection : public QWidget {
   void chooseFolderRequested();
 
  private:
+  // True when the scan target names nothing: the empty state then says the folder is not found
+  // rather than that access was not granted.
+  bool targetIsMissing() const;
   QWidget* buildEmptyState();
   QWidget* buildHeader();
   QSplitter* buildSplit(bool fadeIn);
@@ -55,6 +58,7 @@ class TreemapSection : public QWidget {
   QWidget* emptyState_ = nullptr;
   class QLabel* emptyMessage_ = nullptr;
   ui::TextButton* chooseButton_ = nullptr;
+  bool emptyStateForMissing_ = false;
   QWidget* header_ = nullptr;
   QSplitter* split_ = nullptr;
   QWidget* visualizer_ = nullptr;

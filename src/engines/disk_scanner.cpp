@@ -106,8 +106,10 @@ void DiskScanner::scan(const platform::Path& requested, int maxDepth) {
     setScannedCount(0);
     setScannedBytes(0);
     setCurrentPath(QString());
-    setProgressText(QStringLiteral("Access not allowed for '%1'. Permission was denied.")
-                        .arg(lastComponentText(directory)));
+    const QString name = lastComponentText(directory);
+    setProgressText(env_.files().fileExists(directory)
+                        ? QStringLiteral("Access not allowed for '%1'. Permission was denied.").arg(name)
+                        : QStringLiteral("'%1' does not exist.").arg(name));
     return;
   }
 

@@ -15,6 +15,7 @@
 #include "engines/disk_scanner.h"
 #include "platform/trash.h"
 #include "test_support.h"
+#include "ui_test_support.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -70,7 +71,33 @@ TEST(StorageFrame, EmptyStateBeforeAnyScanAndAfterARefusal) {
   w.view.requestScan(home.path("missing"));
   EXPECT_EQ(w.view.selectedTargetFolder(), home.path("missing"));
   ASSERT_NE(w.section()->emptyState(), nullptr);
-  EXPECT_EQ(emptyStateText(w.section()), "Access not allowed for 'missing'. Permission was denied.");
+  EXPECT_EQ(w.section()->findChild<QLabel*>("emptyStateTitle")->text(), "Folder Not Found");
+  EXPECT_EQ(emptyStateText(w.section()), "'missing' does not exist.");
+}
+
+// A folder that exists and cannot be read keeps the access texts, also right after a missing one.
+TEST(StorageFrame, EmptyStateForAMissingAndForARefusedFolder) {
+  FixtureTree home;
+  home.fileOfSize("locked/a", 3);
+  auto files = std::make_shared<testing_support::RefusingFileManager>();
+  files->refused = {home.path("locked")};
+  StorageWindow w(home, false, nullptr, files);
+  const struct {
+    const char* folder;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"missing", "Folder Not Found", "'missing' does not exist."},
+      {"locked", "Folder Access Not Granted", "Access not allowed for 'locked'. Permission was denied."},
+      {"Applications", "Folder Not Found", "'Applications' does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    w.view.requestScan(home.path(c.folder));
+    ASSERT_NE(w.section()->emptyState(), nullptr);
+    EXPECT_EQ(w.section()->findChild<QLabel*>("emptyStateTitle")->text(), c.title);
+    EXPECT_EQ(emptyStateText(w.section()), c.text);
+  }
 }
 
 TEST(StorageFrame, EmptyStateButtons) {

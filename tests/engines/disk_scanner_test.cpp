@@ -557,7 +557,12 @@ TEST(DiskScannerStatus, EmptyAndUnreadableTargets) {
   EXPECT_EQ(scanner.scannedCount(), 0);
   EXPECT_EQ(scanner.scannedBytes(), 0);
   EXPECT_EQ(scanner.currentPath(), QString());
-  EXPECT_EQ(scanner.progressText(), "Access not allowed for 'missing'. Permission was denied.");
+  // A target that does not exist is not said to be refused; nor is a link to nothing.
+  EXPECT_EQ(scanner.progressText(), "'missing' does not exist.");
+  std::filesystem::create_symlink(tree.path("gone"), tree.path("dangling"));
+  scanner.scan(tree.path("dangling"));
+  EXPECT_FALSE(scanner.rootItem());
+  EXPECT_EQ(scanner.progressText(), "'dangling' does not exist.");
 
   // A refused folder is refused as a target too.
   auto files = std::make_shared<GatedFileManager>();
