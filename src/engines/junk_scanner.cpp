@@ -280,15 +280,19 @@ void JunkScanner::endClean() { setIsCleaning(false); }
 int64_t JunkScanner::clean(const JunkGroup& group) {
   const bool ownClaim = onMainThread();
   if (ownClaim && !beginClean()) return 0;
-  const int64_t freed = sized_path::distinctBytes(removeSelectedItems({group}, {group.type}));
+  const int64_t freed = sized_path::distinctBytes(removeSelectedItems({group}, {group.type}, nullptr));
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   return freed;
 }
 
-int64_t JunkScanner::cleanAllSelected() { return cleanSelected(everyType()); }
+int64_t JunkScanner::cleanAllSelected(int* removedForGood) {
+  return cleanSelected(everyType(), nullptr, removedForGood);
+}
 
-int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed) {
+int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed,
+                                   int* removedForGood) {
+  if (removedForGood) *removedForGood = 0;
   std::vector<JunkGroup> groups;
   const bool ownClaim = onMainThread();
   if (ownClaim) {
@@ -297,7 +301,7 @@ int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<
   } else {
     QMetaObject::invokeMethod(this, [this, &groups] { groups = junkGroups_; }, Qt::BlockingQueuedConnection);
   }
-  std::vector<SizedPath> gone = removeSelectedItems(groups, types);
+  std::vector<SizedPath> gone = removeSelectedItems(groups, types, removedForGood);
   if (ownClaim) endClean();
   scan();  // submitted to the main queue when off the main thread
   const int64_t freed = sized_path::distinctBytes(gone);
@@ -306,7 +310,7 @@ int64_t JunkScanner::cleanSelected(const std::set<JunkType>& types, std::vector<
 }
 
 std::vector<SizedPath> JunkScanner::removeSelectedItems(const std::vector<JunkGroup>& groups,
-                                                        const std::set<JunkType>& types) const {
+                                                        const std::set<JunkType>& types, int* removedForGood) const {
   std::vector<SizedPath> removed;
   for (const JunkGroup& group : groups) {
     if (!types.contains(group.type)) continue;
@@ -317,8 +321,10 @@ std::vector<SizedPath> JunkScanner::removeSelectedItems(const std::vector<JunkGr
       // one removed earlier, is gone by its turn, and so is one that vanished before the clean.
       const platform::ListedItem listed(item.path, item.trail);
       if (env_.files().itemState(listed) != platform::ItemState::present) continue;
-      if (!deleteItemSafely(listed, isTrashGroup, env_)) continue;
+      bool forGood = false;
+      if (!deleteItemSafely(listed, isTrashGroup, env_, &forGood)) continue;
       removed.push_back({item.path, item.size});
+      if (forGood && !isTrashGroup && removedForGood) ++*removedForGood;
       if (isTrashGroup) removeTrashInfo(item.path);
     }
   }
@@ -334,6 +340,13 @@ void JunkScanner::removeTrashInfo(const platform::Path& item) const {
   if (env_.files().itemState(listed) == platform::ItemState::present) env_.files().removeItem(listed);
 }
 
-bool JunkScanner::deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env) {
-  return removal::deleteItemSafely(item, isTrashGroup, env);
+bool JunkScanner::deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env,
+                                   bool* removedForGood) {
+  return removal::deleteItemSafely(item, isTrashGroup, env, removedForGood);
+}
+
+QString JunkScanner::removedForGoodText(int count) {
+  if (count <= 0) return {};
+  if (count == 1) return QStringLiteral("1 item could not be moved to the Trash and was removed for good.");
+  return QString::number(count) + QStringLiteral(" items could not be moved to the Trash and were removed for good.");
 }

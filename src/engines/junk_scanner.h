@@ -63,10 +63,17 @@ class JunkScanner : public QObject {
   // their caller then, and run under the caller's claim (beginClean()). On the main thread they
   // claim the clean themselves and do nothing, returning 0, while another clean runs.
   int64_t clean(const JunkGroup& group);
-  int64_t cleanAllSelected();
+  // `removedForGood`, when given, is set to the number of items outside the Trash group that the
+  // Trash did not take and that were removed for good instead.
+  int64_t cleanAllSelected(int* removedForGood = nullptr);
   // As cleanAllSelected(), limited to the groups whose type is in types; the items it removed are
   // added to `removed` when one is given.
-  int64_t cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed = nullptr);
+  int64_t cleanSelected(const std::set<JunkType>& types, std::vector<SizedPath>* removed = nullptr,
+                        int* removedForGood = nullptr);
+
+  // The result's note on such items: "1 item could not be moved to the Trash and was removed for
+  // good.", "N items could not ... and were removed for good."; empty for none.
+  static QString removedForGoodText(int count);
 
  signals:
   void junkGroupsChanged();
@@ -80,8 +87,8 @@ class JunkScanner : public QObject {
   void setStatusMessage(const QString& value);
   void setIsCleaning(bool value);
   void finishScan(std::vector<JunkGroup> groups);
-  std::vector<SizedPath> removeSelectedItems(const std::vector<JunkGroup>& groups,
-                                             const std::set<JunkType>& types) const;
+  std::vector<SizedPath> removeSelectedItems(const std::vector<JunkGroup>& groups, const std::set<JunkType>& types,
+                                             int* removedForGood) const;
 
   std::vector<JunkItem> scanXcodeJunk() const;
   std::vector<JunkItem> scanNodeModules() const;
@@ -91,7 +98,8 @@ class JunkScanner : public QObject {
   int64_t calculateSize(const platform::Path& url) const;
 
   void removeTrashInfo(const platform::Path& item) const;
-  static bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env);
+  static bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env,
+                               bool* removedForGood);
 
   Environment env_;
   std::vector<JunkGroup> junkGroups_;

@@ -147,12 +147,15 @@ bool deleteWithAdminPrivileges(const ListedItem& item, const Environment& env) {
   return runUntilGone("rm -rf --one-file-system " + platform::shellQuote(path->native()), true, item, env);
 }
 
-bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environment& env) {
+bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environment& env, bool* removedForGood) {
+  if (removedForGood) *removedForGood = false;
   if (refused(item.path, env)) return false;
   const ItemState state = stateOf(item, env);
   if (state != ItemState::present) return state == ItemState::absent;
   if (!isTrashGroup && env.trash->trashItem(item) && gone(item, env)) return true;
-  return removeForGood(item, env);
+  const bool removed = removeForGood(item, env);
+  if (removedForGood) *removedForGood = removed;
+  return removed;
 }
 
 bool uninstallerMoveToTrash(const ListedItem& item, const Environment& env) {

@@ -25,8 +25,11 @@ namespace removal {
 platform::Path trailBase(const platform::Path& folder, const platform::Path& home);
 
 // Junk scheme: Trash-group items are removed for good; others go to the system Trash, else are
-// removed for good; last a forced removal with administrator rights.
-bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env);
+// removed for good; last a forced removal with administrator rights. *removedForGood, when given,
+// tells whether the item went by removal for good (a Trash-group item, or one the Trash did not
+// take) rather than into the Trash.
+bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env,
+                      bool* removedForGood = nullptr);
 // The forced removal, asked only for an item that exists just before at a path without links.
 bool deleteWithAdminPrivileges(const platform::ListedItem& item, const Environment& env);
 

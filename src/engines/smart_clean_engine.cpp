@@ -207,7 +207,8 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
     // What went away, each byte once: an orphan that is also a junk item, or holds one, is not
     // counted twice.
     std::vector<SizedPath> removed;
-    if (junk && !cancelled_) junk->cleanSelected(junkTypes, &removed);
+    int removedForGood = 0;
+    if (junk && !cancelled_) junk->cleanSelected(junkTypes, &removed, &removedForGood);
     for (const AssociatedItem& orphan : orphans) {
       if (cancelled_) break;
       // An orphan that had vanished already frees nothing, though it leaves the list.
@@ -216,7 +217,7 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
     }
     const int64_t freed = sized_path::distinctBytes(removed);
     pauseUnlessCancelled();
-    if (!cancelled_) platform::postToMain(this, [this, freed] { finishClean(freed); });
+    if (!cancelled_) platform::postToMain(this, [this, freed, removedForGood] { finishClean(freed, removedForGood); });
     cleanWorkerDone_ = true;
   });
 }
@@ -226,7 +227,7 @@ void SmartCleanEngine::pauseUnlessCancelled() {
   pauseWake_.wait_for(lock, std::chrono::milliseconds(cleanPauseMs_.load()), [this] { return cancelled_.load(); });
 }
 
-void SmartCleanEngine::finishClean(int64_t freed) {
+void SmartCleanEngine::finishClean(int64_t freed, int removedForGood) {
   const SystemOverview overview = systemMonitor_ ? systemMonitor_->overview() : SystemOverview();
   const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), true);
   const int memory = smart_care::memoryScore(overview.memory.usagePercent());
@@ -234,6 +235,7 @@ void SmartCleanEngine::finishClean(int64_t freed) {
   if (holdsJunkClean_ && junkScanner_) junkScanner_->endClean();
   holdsJunkClean_ = false;
   setCleanedBytesLastRun(freed);
+  setRemovedForGoodLastRun(removedForGood);
   setHasCompletedClean(true);
   setIsCleaning(false);
   setSummary(SmartCleanSummary());
@@ -241,7 +243,9 @@ void SmartCleanEngine::finishClean(int64_t freed) {
   setDiskScore(disk);
   setMemoryScore(memory);
   setHealthScore(smart_care::healthScoreAfterClean(disk, memory));
-  setStatusMessage(QStringLiteral("Clean complete! Reclaimed ") + platform::formatFileBytes(freed));
+  const QString note = JunkScanner::removedForGoodText(removedForGood);
+  setStatusMessage(QStringLiteral("Clean complete! Reclaimed ") + platform::formatFileBytes(freed) +
+                   (note.isEmpty() ? QString() : QStringLiteral(". ") + note));
 }
 
 namespace {}  // namespace
@@ -263,6 +267,9 @@ void SmartCleanEngine::setStatusMessage(const QString& v) {
 }
 void SmartCleanEngine::setCleanedBytesLastRun(int64_t v) {
   publish(this, cleanedBytesLastRun_, v, &SmartCleanEngine::cleanedBytesLastRunChanged);
+}
+void SmartCleanEngine::setRemovedForGoodLastRun(int v) {
+  publish(this, removedForGoodLastRun_, v, &SmartCleanEngine::removedForGoodLastRunChanged);
 }
 void SmartCleanEngine::setHasCompletedClean(bool v) {
   publish(this, hasCompletedClean_, v, &SmartCleanEngine::hasCompletedCleanChanged);

@@ -76,6 +76,8 @@ class SmartCleanEngine : public QObject {
   bool isCleaning() const { return isCleaning_; }
   const QString& statusMessage() const { return statusMessage_; }
   int64_t cleanedBytesLastRun() const { return cleanedBytesLastRun_; }
+  // How many junk items of the last clean the Trash did not take, so that they were removed for good.
+  int removedForGoodLastRun() const { return removedForGoodLastRun_; }
   bool hasCompletedClean() const { return hasCompletedClean_; }
   bool hasScannedInitial() const { return hasScannedInitial_; }
 
@@ -103,6 +105,7 @@ class SmartCleanEngine : public QObject {
   void isCleaningChanged();
   void statusMessageChanged();
   void cleanedBytesLastRunChanged();
+  void removedForGoodLastRunChanged();
   void hasCompletedCleanChanged();
   void hasScannedInitialChanged();
 
@@ -111,7 +114,7 @@ class SmartCleanEngine : public QObject {
   // Between a scan and the next clean, the junk totals follow the junk scanner's selection.
   void followJunkSelection();
   void finishScan();
-  void finishClean(int64_t freed);
+  void finishClean(int64_t freed, int removedForGood);
   void pauseUnlessCancelled();
 
   void setSummary(const SmartCleanSummary& value);
@@ -123,6 +126,7 @@ class SmartCleanEngine : public QObject {
   void setIsCleaning(bool value);
   void setStatusMessage(const QString& value);
   void setCleanedBytesLastRun(int64_t value);
+  void setRemovedForGoodLastRun(int value);
   void setHasCompletedClean(bool value);
   void setHasScannedInitial(bool value);
 
@@ -140,6 +144,7 @@ class SmartCleanEngine : public QObject {
   bool isCleaning_ = false;
   QString statusMessage_ = QStringLiteral("Ready for Smart Scan");
   int64_t cleanedBytesLastRun_ = 0;
+  int removedForGoodLastRun_ = 0;
   bool hasCompletedClean_ = false;
   bool hasScannedInitial_ = false;
 

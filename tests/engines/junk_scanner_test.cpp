@@ -543,6 +543,43 @@ TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
   EXPECT_NE(scripts->scripts[0].find("with administrator privileges"), std::string::npos);
 }
 
+// The items outside the Trash group that the Trash did not take and that went for good instead
+// are counted; those the Trash took, Trash-group items and items that stayed are not.
+TEST_F(JunkScannerTest, CleanCountsTheItemsRemovedForGoodInsteadOfTrashed) {
+  const Path taken = sparse("Library/Logs/taken.log", 2 * kMiB);
+  const Path refusedLog = sparse("Library/Logs/refused.log", 2 * kMiB);
+  const Path refusedCache = sparse(".cache/refused/blob", 11 * kMiB).parent_path();
+  const Path stuck = sparse("Library/Logs/stuck.log", 2 * kMiB);
+  const Path trashed = sparse(".local/share/Trash/files/old.zip", 100);
+  trash->refusePath = [&](const Path& path) { return path != taken; };
+  files->refuseRemoval.insert(stuck);  // and the privileged removal is only recorded
+
+  JunkScanner scanner(env);
+  scanAndWait(scanner);
+  int removedForGood = -1;
+  EXPECT_EQ(scanner.cleanAllSelected(&removedForGood), 15 * kMiB + 100);
+  EXPECT_EQ(removedForGood, 2);
+  EXPECT_TRUE(std::filesystem::exists(stuck));
+  for (const Path& path : {taken, refusedLog, refusedCache, trashed}) EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+
+  // Only the chosen types count, and each clean counts anew.
+  sparse("Library/Logs/again.log", 2 * kMiB);
+  sparse(".cache/again/blob", 11 * kMiB);
+  scanAndWait(scanner);
+  EXPECT_EQ(scanner.cleanSelected({JunkType::userCaches}, nullptr, &removedForGood), 11 * kMiB);
+  EXPECT_EQ(removedForGood, 1);
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+  trash->refusePath = nullptr;  // the new log and the one that stayed go to the Trash now
+  EXPECT_EQ(scanner.cleanAllSelected(&removedForGood), 4 * kMiB);
+  EXPECT_EQ(removedForGood, 0);
+  ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
+
+  EXPECT_EQ(JunkScanner::removedForGoodText(0), "");
+  EXPECT_EQ(JunkScanner::removedForGoodText(1), "1 item could not be moved to the Trash and was removed for good.");
+  EXPECT_EQ(JunkScanner::removedForGoodText(3), "3 items could not be moved to the Trash and were removed for good.");
+}
+
 TEST_F(JunkScannerTest, CleanOfOneGroupValueAndCleanOfChosenTypes) {
   const Path log = sparse("Library/Logs/a.log", 2 * kMiB);
   const Path trashed = sparse(".local/share/Trash/files/b.bin", 100);

@@ -633,3 +633,29 @@ TEST(MoveToTrash, AcrossVolumesOnlyThePrivilegedLastResortCopiesAndItLeavesNoSta
   ASSERT_TRUE(trashed);
   EXPECT_EQ(trashed->size(), 1u);  // no staging copy left
 }
+
+// The junk scheme tells whether an item went by removal for good rather than into the Trash.
+TEST(JunkRemoval, TellsWhetherTheItemWasRemovedForGood) {
+  const struct {
+    const char* what;
+    bool trashWorks;
+    bool isTrashGroup;
+    bool present;
+    bool removedForGood;
+  } cases[] = {
+      {"the Trash takes it", true, false, true, false},
+      {"the Trash refuses it", false, false, true, true},
+      {"a Trash-group item", true, true, true, true},
+      {"nothing there", true, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Home h;
+    Rig s(h.home(), c.trashWorks);
+    const Path item = c.present ? h.tree().file("Library/Caches/c.bin", "x") : h.tree().path("Library/Caches/none");
+    bool removedForGood = !c.removedForGood;
+    EXPECT_TRUE(removal::deleteItemSafely(item, c.isTrashGroup, s.env, &removedForGood));
+    EXPECT_EQ(removedForGood, c.removedForGood);
+    EXPECT_FALSE(s.files->fileExists(item));
+  }
+}

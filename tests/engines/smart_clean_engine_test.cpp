@@ -122,7 +122,7 @@ class SmartCleanEngineTest : public ::testing::Test {
 
     Environment env = Environment::withHome(tree_.path("home"));
     env.applicationFolders = {tree_.path("home/Applications")};
-    env.trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+    env.trash = trash_;
     env.statistics = statistics_;
     junk_ = std::make_unique<JunkScanner>(env);
     apps_ = std::make_unique<AppScanner>(env);
@@ -143,6 +143,7 @@ class SmartCleanEngineTest : public ::testing::Test {
   bool exists(const std::string& relative) const { return std::filesystem::exists(tree_.path("home/" + relative)); }
 
   FixtureTree tree_;
+  std::shared_ptr<FolderTrash> trash_ = std::make_shared<FolderTrash>(tree_.path("bin"));
   std::shared_ptr<FixedStatistics> statistics_ = std::make_shared<FixedStatistics>();
   std::unique_ptr<JunkScanner> junk_;
   std::unique_ptr<AppScanner> apps_;
@@ -273,6 +274,29 @@ TEST_F(SmartCleanEngineTest, NothingFreedIsReportedAsZeroNotTheEstimate) {
   cleanAndWait();
   EXPECT_EQ(engine_->cleanedBytesLastRun(), 0);
   EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(0));
+}
+
+// Junk that the Trash did not take and that went for good is said so in the result, Trash items
+// aside; a clean whose junk all went to the Trash says nothing of it.
+TEST_F(SmartCleanEngineTest, TheResultCountsJunkRemovedForGoodInsteadOfTrashed) {
+  scanAndWait();
+  trash_->refusePath = [&](const Path& path) { return path == tree_.path("home/.cache/bigcache"); };
+  cleanAndWait({SmartCleanCategory::appCaches, SmartCleanCategory::logs, SmartCleanCategory::trash});
+  EXPECT_FALSE(exists(".cache/bigcache"));
+  EXPECT_FALSE(exists(".local/share/Trash/files/old.bin"));
+  EXPECT_EQ(engine_->removedForGoodLastRun(), 1);
+  EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " +
+                                          platform::formatFileBytes(engine_->cleanedBytesLastRun()) +
+                                          ". 1 item could not be moved to the Trash and was removed for good.");
+
+  trash_->refusePath = nullptr;
+  tree_.fileOfSize("home/Library/Logs/next.log", 2 * kMiB);
+  scanAndWait();
+  cleanAndWait();
+  EXPECT_FALSE(exists("Library/Logs/next.log"));
+  EXPECT_EQ(engine_->removedForGoodLastRun(), 0);
+  EXPECT_EQ(engine_->statusMessage(),
+            "Clean complete! Reclaimed " + platform::formatFileBytes(engine_->cleanedBytesLastRun()));
 }
 
 TEST_F(SmartCleanEngineTest, ScoresAfterACleanReadTheMonitor) {
