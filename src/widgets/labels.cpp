@@ -181,6 +181,13 @@ WrappedTextLabel::WrappedTextLabel(const QString& text, const QFont& font, const
   setSizePolicy(policy);
 }
 
+void WrappedTextLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
 void WrappedTextLabel::setWholeWords(bool wholeWords) {
   wholeWords_ = wholeWords;
   updateGeometry();

@@ -89,6 +89,7 @@ class WrappedTextLabel : public QWidget {
                    QWidget* parent = nullptr);
 
   const QString& text() const { return text_; }
+  void setText(const QString& text);
   const QFont& textFont() const { return font_; }
   qreal lineSpacing() const { return lineSpacing_; }
   // Breaks lines only between words, is never narrower than its widest word and prefers one line

@@ -176,4 +176,38 @@ int64_t selectedTotal(const std::vector<JunkGroup>& groups) {
   return total;
 }
 
+QString removedForGoodSentence() { return ui::localized("Items already in the Trash are removed for good."); }
+
+SafetyBanner safetyBanner(bool removesForGood) {
+  const QString note = ui::localized(
+      "All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
+      "item using your file manager's 'Restore' at any time.");
+  if (!removesForGood) return {ui::localized("100% Undoable Trash Safety Net"), note};
+  return {ui::localized("Trash Safety Net"), note + QLatin1Char(' ') + removedForGoodSentence()};
+}
+
+bool removesForGood(const SmartCleanSummary& summary, const ManifestTicks& ticks) {
+  return tickedCategories(summary, ticks).contains(SmartCleanCategory::trash);
+}
+
+CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups) {
+  bool moves = false, removes = false;
+  for (const JunkGroup& group : groups) {
+    if (selectedCount(group) == 0) continue;
+    (group.type == JunkType::trash ? removes : moves) = true;
+  }
+  const QString movesSentence = ui::localized("Selected cache and junk files will be moved safely to the Trash.");
+  if (!removes) {
+    return {movesSentence + ui::localized(" Root-owned caches will prompt for administrator permission."),
+            ui::localized("Move to Trash")};
+  }
+  if (!moves) {
+    return {removedForGoodSentence() + ui::localized(" Root-owned items will prompt for administrator permission."),
+            ui::localized("Remove for Good")};
+  }
+  return {movesSentence + QLatin1Char(' ') + removedForGoodSentence() +
+              ui::localized(" Root-owned caches will prompt for administrator permission."),
+          ui::localized("Move to Trash")};
+}
+
 }  // namespace care

@@ -113,6 +113,21 @@ struct ManifestRowLook {
 };
 ManifestRowLook manifestRowLook(bool checked, int64_t size, const ui::ThemeColors& theme);
 
+// ---- Removals for good
+
+// Items already in the Trash are removed for good, not moved: the confirmation and the manifest's
+// banner say so whenever the selection holds some.
+QString removedForGoodSentence();
+
+// The manifest's safety banner; removesForGood when the ticked categories take items from the Trash.
+struct SafetyBanner {
+  QString heading;
+  QString note;
+  bool operator==(const SafetyBanner&) const = default;
+};
+SafetyBanner safetyBanner(bool removesForGood);
+bool removesForGood(const SmartCleanSummary& summary, const ManifestTicks& ticks);
+
 // ---- Junk page
 
 struct GroupCheck {
@@ -126,5 +141,14 @@ int selectedCount(const JunkGroup& group);
 QString selectionCountText(const JunkGroup& group);
 int64_t totalFound(const std::vector<JunkGroup>& groups);
 int64_t selectedTotal(const std::vector<JunkGroup>& groups);
+
+// The clean confirmation for the selection: its message and its destructive button, which says
+// what happens to the selected items (moved to the Trash, removed for good, or both).
+struct CleanConfirmation {
+  QString message;
+  QString button;
+  bool operator==(const CleanConfirmation&) const = default;
+};
+CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups);
 
 }  // namespace care

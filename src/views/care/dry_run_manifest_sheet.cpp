@@ -251,13 +251,13 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
       Qt::AlignTop);
   auto* bannerText = new QVBoxLayout;
   bannerText->setSpacing(3);
-  bannerText->addWidget(
-      ui::label(ui::localized("100% Undoable Trash Safety Net"), ui::font(12, QFont::Bold), white, banner));
-  auto* bannerNote = new ui::WrappedTextLabel(
-      ui::localized("All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
-                    "item using your file manager's 'Restore' at any time."),
-      ui::font(11), secondary, 2, banner);
-  bannerText->addWidget(bannerNote);
+  const care::SafetyBanner texts = care::safetyBanner(false);
+  bannerHeading_ = ui::label(texts.heading, ui::font(12, QFont::Bold), white, banner);
+  bannerHeading_->setObjectName("safetyHeading");
+  bannerText->addWidget(bannerHeading_);
+  bannerNote_ = new ui::WrappedTextLabel(texts.note, ui::font(11), secondary, 2, banner);
+  bannerNote_->setObjectName("safetyNote");
+  bannerText->addWidget(bannerNote_);
   bannerRow->addLayout(bannerText, 1);
   column->addWidget(banner);
 
@@ -375,6 +375,9 @@ void DryRunManifestSheetView::refresh() {
     rows_[i]->setSize(summary.bytes(categories[i].category));
     rows_[i]->setChecked(ticks_[i]);
   }
+  const care::SafetyBanner banner = care::safetyBanner(care::removesForGood(summary, ticks_));
+  bannerHeading_->setText(banner.heading);
+  bannerNote_->setText(banner.note);
   const int64_t selected = calculatedSelectedBytes();
   const bool canClean = !smartEngine_->isScanning() && !smartEngine_->isCleaning();
   const care::ManifestFooter footer = care::manifestFooter(selected, canClean);

@@ -88,6 +88,8 @@ class DryRunManifestSheetView : public QDialog {
   QAbstractButton* disclosureButton() const { return disclosure_; }
   care::RevealContainer* apfsInfo() const { return apfsReveal_; }
   QLabel* totalLabel() const { return total_; }
+  QLabel* safetyHeading() const { return bannerHeading_; }
+  ui::WrappedTextLabel* safetyNote() const { return bannerNote_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -103,6 +105,8 @@ class DryRunManifestSheetView : public QDialog {
   bool showAPFSInfo_ = false;
 
   std::array<ManifestCategoryRow*, 5> rows_{};
+  QLabel* bannerHeading_;
+  ui::WrappedTextLabel* bannerNote_;
   QAbstractButton* close_;
   QLabel* headerSymbol_;
   ui::Panel* header_;

@@ -257,11 +257,17 @@ void JunkCleanerView::refresh() {
 void JunkCleanerView::confirmClean() {
   if (!clean_->isEnabled()) return;
   showingCleanConfirm_ = true;
-  const bool confirmed = ui::confirmDestructive(
-      this, ui::localized("Clean Selected Items?"),
-      ui::localized("Selected cache and junk files will be moved safely to the Trash. Root-owned caches will prompt "
-                    "for administrator permission."),
-      ui::localized("Move to Trash"), QStringLiteral("junkCleanConfirm"));
+  const care::CleanConfirmation confirmation = care::junkCleanConfirmation(junkScanner_->junkGroups());
+  const bool confirmed = ui::confirmDestructive(this, ui::localized("Clean Selected Items?"), confirmation.message,
+                                                confirmation.button, QStringLiteral("junkCleanConfirm"));
   showingCleanConfirm_ = false;
-  if (confirmed) junkScanner_->cleanAllSelected();
+  if (!confirmed) return;
+  int removedForGood = 0;
+  junkScanner_->cleanAllSelected(&removedForGood);
+  // Items that were to go to the Trash and went for good are reported; nothing else is.
+  if (removedForGood > 0) {
+    ui::showResult(this, ui::Outcome::failure, ui::localized("Clean Complete"),
+                   JunkScanner::removedForGoodText(removedForGood), QStringLiteral("OK"),
+                   QStringLiteral("junkCleanResult"));
+  }
 }

@@ -216,7 +216,7 @@ SmartCleanDashboardView::SmartCleanDashboardView(SmartCleanEngine* smartEngine, 
                       &SmartCleanEngine::clutterScoreChanged, &SmartCleanEngine::diskScoreChanged,
                       &SmartCleanEngine::memoryScoreChanged, &SmartCleanEngine::isScanningChanged,
                       &SmartCleanEngine::isCleaningChanged, &SmartCleanEngine::cleanedBytesLastRunChanged,
-                      &SmartCleanEngine::hasCompletedCleanChanged})
+                      &SmartCleanEngine::removedForGoodLastRunChanged, &SmartCleanEngine::hasCompletedCleanChanged})
     connect(smartEngine_, signal, this, &SmartCleanDashboardView::refresh);
   ui::onThemeChange(themeManager_, this, [this] { refresh(); });
   refresh();
@@ -245,7 +245,13 @@ void SmartCleanDashboardView::refresh() {
   ring_->setScore(score, theme);
   condition_->setText(care::conditionText(score, total));
   parameters_->setColors(theme.secondaryAccent, ui::withAlpha(white, 0.05), Qt::transparent);
-  description_->setText(care::reclaimDescription(total, totalText));
+  // After a clean, until the next scan finds something, the sentence also tells of junk that the
+  // Trash did not take and that went for good.
+  const QString removedForGood = JunkScanner::removedForGoodText(smartEngine_->removedForGoodLastRun());
+  description_->setText(care::reclaimDescription(total, totalText) +
+                        (total == 0 && smartEngine_->hasCompletedClean() && !removedForGood.isEmpty()
+                             ? QLatin1Char(' ') + removedForGood
+                             : QString()));
 
   const care::SymbolText label = care::cleanLabel(cleaning, total, totalText);
   setSymbol(smartClean_, label.symbol, 14);

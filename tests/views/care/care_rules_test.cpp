@@ -235,3 +235,54 @@ TEST(CareRules, JunkGroupTriStateAndCounts) {
   EXPECT_EQ(care::selectedTotal(groups), 20);
   EXPECT_EQ(care::totalFound({}), 0);
 }
+
+// The junk confirmation says what happens to what is selected: moved to the Trash, removed for
+// good (what is already in the Trash), or both; an unselected group counts for neither.
+TEST(CareRules, TheJunkConfirmationNamesRemovalsForGood) {
+  auto group = [](JunkType type, bool selected) {
+    return JunkGroup(type, "title", "description", {JunkItem("item", platform::Path("/p"), 10, "d", selected)});
+  };
+  const QString moves = "Selected cache and junk files will be moved safely to the Trash.";
+  const QString forGood = "Items already in the Trash are removed for good.";
+  const QString rootCaches = "Root-owned caches will prompt for administrator permission.";
+  const struct {
+    const char* what;
+    std::vector<JunkGroup> groups;
+    QString message;
+    QString button;
+  } cases[] = {
+      {"caches and logs",
+       {group(JunkType::userCaches, true), group(JunkType::logs, true), group(JunkType::trash, false)},
+       moves + " " + rootCaches,
+       "Move to Trash"},
+      {"with the Trash",
+       {group(JunkType::logs, true), group(JunkType::trash, true)},
+       moves + " " + forGood + " " + rootCaches,
+       "Move to Trash"},
+      {"the Trash alone",
+       {group(JunkType::logs, false), group(JunkType::trash, true)},
+       forGood + " Root-owned items will prompt for administrator permission.",
+       "Remove for Good"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const care::CleanConfirmation confirmation = care::junkCleanConfirmation(c.groups);
+    EXPECT_EQ(confirmation.message.toStdString(), c.message.toStdString());
+    EXPECT_EQ(confirmation.button.toStdString(), c.button.toStdString());
+  }
+}
+
+// The manifest's banner promises an undoable clean only while the Trash row takes nothing.
+TEST(CareRules, TheSafetyBannerNamesRemovalsForGood) {
+  const QString note =
+      "All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
+      "item using your file manager's 'Restore' at any time.";
+  EXPECT_EQ(care::safetyBanner(false), (care::SafetyBanner{"100% Undoable Trash Safety Net", note}));
+  EXPECT_EQ(care::safetyBanner(true),
+            (care::SafetyBanner{"Trash Safety Net", note + " Items already in the Trash are removed for good."}));
+  const SmartCleanSummary summary{100, 20, 3000, 4, 50'000, {}};
+  EXPECT_TRUE(care::removesForGood(summary, {true, true, true, true, true}));
+  EXPECT_FALSE(care::removesForGood(summary, {true, true, true, true, false}));
+  // An empty Trash row takes nothing, ticked or not.
+  EXPECT_FALSE(care::removesForGood({100, 20, 3000, 4, 0, {}}, {true, true, true, true, true}));
+}

@@ -3,6 +3,7 @@
 #include "care_test_support.h"
 #include "platform/formatters.h"
 #include "platform/workspace.h"
+#include "named_alerts.h"
 #include "ui_test_support.h"
 #include "views/care/care_rules.h"
 #include "views/care/care_widgets.h"
@@ -226,9 +227,10 @@ TEST_F(JunkPageTest, TheConfirmationCancelsOrMovesTheSelectionToTheTrash) {
   answerNextAlert("Cancel", &seen);
   click(page->cleanButton());
   EXPECT_EQ(seen.text, "Clean Selected Items?");
+  // The Trash group is selected too: its items are said to go for good.
   EXPECT_EQ(seen.informativeText,
-            "Selected cache and junk files will be moved safely to the Trash. Root-owned caches will prompt for "
-            "administrator permission.");
+            "Selected cache and junk files will be moved safely to the Trash. Items already in the Trash are removed "
+            "for good. Root-owned caches will prompt for administrator permission.");
   EXPECT_TRUE(seen.buttons.contains("Cancel"));
   EXPECT_TRUE(seen.buttons.contains("Move to Trash"));
   EXPECT_FALSE(page->isShowingCleanConfirm());
@@ -246,6 +248,61 @@ TEST_F(JunkPageTest, TheConfirmationCancelsOrMovesTheSelectionToTheTrash) {
   EXPECT_EQ(page->content(), JunkCleanerView::Content::list);
   ASSERT_EQ(page->cards().size(), 1u);  // node_modules is left
   EXPECT_TRUE(page->cards()[0]->isExpanded());
+}
+
+// The confirmation follows the selection: without the Trash group nothing is said to go for good;
+// the Trash group alone is not called a move to the Trash.
+TEST_F(JunkPageTest, TheConfirmationSaysWhatGoesForGood) {
+  showAndScan();
+  home.junk->toggleGroupSelection(home.group(JunkType::trash)->id);
+  AlertSeen withoutTrash;
+  answerNextAlert("Cancel", &withoutTrash);
+  click(page->cleanButton());
+  EXPECT_EQ(withoutTrash.informativeText,
+            "Selected cache and junk files will be moved safely to the Trash. Root-owned caches will prompt for "
+            "administrator permission.");
+  EXPECT_TRUE(withoutTrash.buttons.contains("Move to Trash"));
+
+  for (const JunkGroup& group : std::vector<JunkGroup>(home.junk->junkGroups()))
+    if (group.hasSomeSelected() != (group.type == JunkType::trash)) home.junk->toggleGroupSelection(group.id);
+  AlertSeen trashAlone;
+  answerNextAlert("Remove for Good", &trashAlone);
+  click(page->cleanButton());
+  EXPECT_EQ(trashAlone.informativeText,
+            "Items already in the Trash are removed for good. Root-owned items will prompt for administrator "
+            "permission.");
+  EXPECT_FALSE(trashAlone.buttons.contains("Move to Trash"));
+  EXPECT_FALSE(home.exists(".local/share/Trash/files/old.bin"));
+  EXPECT_TRUE(home.exists("Library/Logs/app.log"));
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+}
+
+// Items the Trash did not take and that went for good are reported after the clean; a clean whose
+// items all went to the Trash reports nothing.
+TEST_F(JunkPageTest, TheResultTellsOfItemsRemovedForGoodInsteadOfTrashed) {
+  showAndScan();
+  home.trash->refusePath = [&](const platform::Path& path) { return path == home.path(".cache/bigcache"); };
+  AlertSeen result;
+  answerNextAlert("Move to Trash");
+  testing_support::answerAlertNamed("junkCleanResult", "OK", &result);
+  click(page->cleanButton());
+  ASSERT_TRUE(waitUntil([&] { return !result.title.isEmpty(); }));
+  EXPECT_EQ(result.text, "Clean Complete");
+  EXPECT_EQ(result.informativeText, "1 item could not be moved to the Trash and was removed for good.");
+  EXPECT_FALSE(home.exists(".cache/bigcache"));
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+
+  home.trash->refusePath = nullptr;
+  home.tree.fileOfSize("home/Library/Logs/next.log", 2 * kMiB);
+  home.junkScanAndWait();
+  AlertSeen none;
+  answerNextAlert("Move to Trash");
+  testing_support::answerAlertNamed("junkCleanResult", "OK", &none, 300);
+  click(page->cleanButton());
+  spin(std::chrono::milliseconds(350));
+  EXPECT_FALSE(home.exists("Library/Logs/next.log"));
+  EXPECT_TRUE(none.title.isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
 }
 
 TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {

@@ -3,6 +3,7 @@
 #include "care_test_support.h"
 #include "platform/formatters.h"
 #include "theme/app_theme.h"
+#include "views/care/care_rules.h"
 #include "views/care/care_widgets.h"
 #include "views/care/dry_run_manifest_sheet.h"
 #include "views/care/score_ring.h"
@@ -19,6 +20,7 @@
 
 using care_testing::CareHome;
 using care_testing::click;
+using care_testing::kMiB;
 using testing_support::spin;
 using testing_support::waitUntil;
 
@@ -232,6 +234,44 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
   EXPECT_EQ(page->savedBadge()->text(), "Saved " + platform::formatFileBytes(withoutTrash));
   EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (Zero KB)");
   EXPECT_FALSE(page->smartCleanButton()->isEnabled());
+}
+
+// The banner promises an undoable clean only while the ticked rows take nothing from the Trash.
+TEST_F(DashboardTest, TheSafetyBannerSaysWhenTrashItemsGoForGood) {
+  showAndScan();
+  ASSERT_GT(home.engine->summary().trashBytes, 0);
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  const QString note =
+      "All selected caches and leftovers are moved into the freedesktop Trash. You can restore any "
+      "item using your file manager's 'Restore' at any time.";
+  EXPECT_EQ(sheet->safetyHeading()->text(), "Trash Safety Net");
+  EXPECT_EQ(sheet->safetyNote()->text(), note + " Items already in the Trash are removed for good.");
+  click(sheet->row(4)->checkBox());
+  EXPECT_EQ(sheet->safetyHeading()->text(), "100% Undoable Trash Safety Net");
+  EXPECT_EQ(sheet->safetyNote()->text(), note);
+  click(sheet->row(4)->checkBox());
+  EXPECT_EQ(sheet->safetyHeading()->text(), "Trash Safety Net");
+}
+
+// After a clean, the sentence under the verdict tells of junk the Trash did not take.
+TEST_F(DashboardTest, TheCleanedDashboardTellsOfJunkRemovedForGood) {
+  showAndScan();
+  home.trash->refusePath = [&](const platform::Path& path) { return path == home.path(".cache/bigcache"); };
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  EXPECT_FALSE(home.exists(".cache/bigcache"));
+  EXPECT_EQ(page->descriptionLabel()->text(),
+            "Your computer is currently running lean and optimized. 1 item could not be moved to the Trash and was "
+            "removed for good.");
+  // A scan that finds junk again speaks of that instead.
+  home.tree.fileOfSize("home/Library/Logs/new.log", 2 * kMiB);
+  click(page->scanAgainButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isScanning(); }));
+  EXPECT_EQ(page->descriptionLabel()->text(), care::reclaimDescription(home.engine->summary().totalReclaimableBytes(),
+                                                                       home.engine->summary().formattedTotal()));
 }
 
 TEST_F(DashboardTest, ACleanWhoseItemsVanishedFirstReadsSystemClean) {
