@@ -18,9 +18,11 @@ using ui::localized;
 
 namespace {
 
-// Nothing is drawn nearer than this to the disc's edge; lines of one element stand 3 points apart.
+// Nothing is drawn nearer than this to the disc's edge. Elements stand 3 points apart, or 2 where
+// that lets the type stay larger.
 constexpr qreal kInset = 4;
 constexpr qreal kSpacing = 3;
+constexpr qreal kTightSpacing = 2;
 // The smallest type a wrapped text is set in to stay inside the disc.
 constexpr int kSmallestWrappedPixels = 6;
 
@@ -43,7 +45,7 @@ struct Row {
   bool elidable;
 };
 
-std::vector<Row> rowsOf(const std::vector<CenterHudContent::Element>& elements, qreal wrapWidth) {
+std::vector<Row> rowsOf(const std::vector<CenterHudContent::Element>& elements, qreal wrapWidth, qreal spacing) {
   using Kind = CenterHudContent::Kind;
   std::vector<Row> rows;
   for (const CenterHudContent::Element& e : elements) {
@@ -71,7 +73,7 @@ std::vector<Row> rowsOf(const std::vector<CenterHudContent::Element>& elements, 
         break;
       }
     }
-    if (!rows.empty()) rows.back().below += kSpacing;
+    if (!rows.empty()) rows.back().below += spacing;
   }
   if (!rows.empty()) rows.back().below = 0;
   return rows;
@@ -145,15 +147,23 @@ std::vector<CenterHudContent::Line> CenterHudContent::lines(const QRectF& discFr
   const qreal r = discFrame.width() / 2 - kInset;
   std::vector<Element> shown = elements(folder, hovered, colors);
   if (r <= 0 || shown.empty()) return {};
-  // Wrapped texts, the lowest first, are set a pixel smaller at a time until the block fits.
-  std::vector<Row> rows = rowsOf(shown, 2 * r);
-  std::optional<std::pair<qreal, qreal>> tops = feasibleTops(rows, r);
+  // The usual spacing, then the tight one; then wrapped texts, the lowest first, a pixel smaller at a
+  // time, until the block fits.
+  std::vector<Row> rows;
+  std::optional<std::pair<qreal, qreal>> tops;
+  const auto fit = [&] {
+    for (qreal spacing : {kSpacing, kTightSpacing}) {
+      rows = rowsOf(shown, 2 * r, spacing);
+      tops = feasibleTops(rows, r);
+      if (tops) return;
+    }
+  };
+  fit();
   for (size_t i = shown.size(); !tops && i-- > 0;) {
     QFont& font = shown[i].font;
     while (!tops && shown[i].kind == Kind::wrappedText && font.pixelSize() > kSmallestWrappedPixels) {
       font.setPixelSize(font.pixelSize() - 1);
-      rows = rowsOf(shown, 2 * r);
-      tops = feasibleTops(rows, r);
+      fit();
     }
   }
   // Centred, or as near the centre as the rows allow; each text elided to the width of the disc

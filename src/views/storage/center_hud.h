@@ -40,8 +40,9 @@ struct CenterHudContent {
   };
   // The lines inside the disc whose square frame is discFrame: stacked 3 points apart and centred,
   // or moved up or down as far as needed for every symbol, button and wrapped line to lie inside the
-  // disc, 4 points from its edge; where no place fits, the wrapped texts, the lowest first, are set
-  // smaller, down to 6 pixels; a single-line text is elided to the disc's width across it.
+  // disc, 4 points from its edge. Where no place fits, the elements stand 2 points apart, and then
+  // the wrapped texts, the lowest first, are set smaller, down to 6 pixels. A single-line text is
+  // elided to the disc's width across it.
   static std::vector<Line> lines(const QRectF& discFrame, const FileItem& folder, const SunburstSector* hovered,
                                  const ui::ThemeColors& colors);
   // The "Up Level" button's rectangle inside the disc's square frame; null when it is not shown.
