@@ -25,22 +25,17 @@ namespace removal {
 platform::Path trailBase(const platform::Path& folder, const platform::Path& home);
 
 // Junk scheme: Trash-group items are removed for good; others go to the system Trash, else are
-// removed for good; last a forced removal with administrator rights.
+// removed for good; last, when permission was denied, the removal with administrator rights.
 bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env);
-// The forced removal, asked only for an item that exists just before at a path without links.
+// The removal with administrator rights: the helper program removes the item along its trail.
 bool deleteWithAdminPrivileges(const platform::ListedItem& item, const Environment& env);
 
-// Uninstaller scheme: clear flags, system Trash, move into home/.Trash under a free name (file
-// manager move, then rename), last the move with administrator rights and a change of ownership
-// back to the user.
+// Uninstaller scheme: clear flags, system Trash, move into the home folder's private .Trash under a
+// free name ("name", then "base (1).ext", ...), last, when permission was denied, the same move with
+// administrator rights, the moved item given back to the user.
 bool uninstallerMoveToTrash(const platform::ListedItem& item, const Environment& env);
 
-// Duplicate scheme: as the uninstaller's, but the last step runs the move with the user's own
-// rights and changes no ownership.
+// Duplicate scheme: as the uninstaller's, without the step with administrator rights.
 bool duplicateMoveToTrash(const platform::ListedItem& item, const Environment& env);
-
-// The first free name for item inside folder: name, then "base (n).ext" for n = 1, 2, ...
-platform::Path freeDestination(const platform::Path& folder, const platform::Path& item,
-                               const platform::FileManager& files);
 
 }  // namespace removal

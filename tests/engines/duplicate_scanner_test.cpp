@@ -52,11 +52,10 @@ void setModificationTime(const Path& path, time_t seconds) {
 // Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
-  }
-  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed) const override {
+    if (isStuck(from.path)) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
   }
 
  private:

@@ -74,6 +74,8 @@ platform::Path FixtureTree::symlink(const std::string& target, const std::string
   return p;
 }
 
+platform::Path privilegedHelperPath() { return platform::Path(QUIVANE_ACT_PATH); }
+
 platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
                                int64_t fileSize) {
   std::filesystem::create_directories(parent);

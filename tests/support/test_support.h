@@ -44,6 +44,9 @@ class FixtureTree {
 // A chain of `levels` nested folders named `name` below `parent`, made relative to descriptors so
 // it may be deeper than PATH_MAX, with a file "f" of `fileSize` bytes (written, not sparse) at the bottom. Returns the
 // top folder of the chain.
+// The built helper program of the administrator's step.
+platform::Path privilegedHelperPath();
+
 platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
                                int64_t fileSize);
 // Removes a tree of any depth (folders are lifted out one level at a time, never opened by a long
