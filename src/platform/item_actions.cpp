@@ -281,8 +281,15 @@ ActResult removeEntry(int parentFd, const std::string& name, const EntryStatus& 
   return walkFolderTree(parentFd, name, status, visitor);
 }
 
+// The open file or folder is immutable or append-only: not even root removes it so.
+bool isLocked(int fd) {
+  int flags = 0;
+  return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
 // This process may remove the entry and all it holds: each folder can be listed, searched and
-// written, no sticky folder keeps an entry of another user, and no mount lies inside.
+// written, each file read, nothing is immutable or append-only, no sticky folder keeps an entry of
+// another user, and no mount lies inside.
 ActResult checkRemovableWhole(int parentFd, const EntryStatus& parent, const std::string& name,
                               const EntryStatus& status) {
   const uid_t self = ::geteuid();
@@ -295,7 +302,10 @@ ActResult checkRemovableWhole(int parentFd, const EntryStatus& parent, const std
   auto readable = [](int folderFd, const std::string& entryName, const EntryStatus& entry) {
     if (S_ISLNK(entry.st.st_mode) || S_ISFIFO(entry.st.st_mode)) return ActResult::done;
     if (!S_ISREG(entry.st.st_mode)) return ActResult::failed;  // devices and sockets are not copied
-    return ::faccessat(folderFd, entryName.c_str(), R_OK, AT_EACCESS) == 0 ? ActResult::done : ActResult::denied;
+    struct stat opened;
+    FdGuard fd{openRegularFileForReadingAt(folderFd, entryName.c_str(), false, &opened)};
+    if (fd.fd < 0) return errno == EACCES || errno == EPERM ? ActResult::denied : ActResult::failed;
+    return isLocked(fd.fd) ? ActResult::denied : ActResult::done;
   };
   if (!status.isFolder()) return readable(parentFd, name, status);
   if (hasMountPointAtOrBelow(parentFd, name)) return ActResult::refused;
@@ -304,7 +314,7 @@ ActResult checkRemovableWhole(int parentFd, const EntryStatus& parent, const std
   visitor.enter = [&](int fd, const EntryStatus& folder) {
     const bool kept = !folders.empty() && stickyKeeps(folders.back(), folder);
     folders.push_back(folder);
-    if (kept) return ActResult::denied;
+    if (kept || isLocked(fd)) return ActResult::denied;
     return ::faccessat(fd, ".", R_OK | W_OK | X_OK, AT_EACCESS) == 0 ? ActResult::done : ActResult::denied;
   };
   visitor.entry = [&](int folderFd, const std::string& entryName, const EntryStatus& entry) {

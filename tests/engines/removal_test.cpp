@@ -559,18 +559,76 @@ TEST(Removal, PrivilegedStepsTakeTheTrailPinnedBeforeTheyAsk) {
 // A Trash entry with another file system mounted inside it: the removal for good is refused with
 // nothing touched, the privileged removal is not asked for; the entry counts as not removed.
 TEST(JunkRemoval, NoRemovalCrossesIntoAFileSystemMountedInside) {
-  Home h;
-  Rig s(h.home(), false);
-  const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
-  h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
-  const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
-  ScopedTmpfs tmpfs(mountPoint, "1m");
-  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-  const Path kept = h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
+  for (bool bind : {false, true}) {
+    Home h;
+    Rig s(h.home(), false);
+    const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
+    h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
+    const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
+    h.tree().file("victim/kept.txt", "keep");
+    std::optional<ScopedTmpfs> tmpfs;
+    std::optional<testing_support::ScopedBindMount> bound;
+    if (bind) {
+      bound.emplace(h.tree().path("victim"), mountPoint);
+      if (!bound->mounted()) GTEST_SKIP() << "no bind mount can be made here (needs root)";
+    } else {
+      tmpfs.emplace(mountPoint, "1m");
+      if (!tmpfs->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+      h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
+    }
+    const Path kept = mountPoint / "kept.txt";
+    EXPECT_FALSE(removal::deleteItemSafely(entry, true, s.env)) << bind;
+    EXPECT_TRUE(std::filesystem::exists(kept)) << bind;
+    EXPECT_TRUE(std::filesystem::exists(h.tree().path(".local/share/Trash/files/mounted/own.txt"))) << bind;
+    EXPECT_TRUE(s.runner->scripts.empty()) << bind;
+  }
+}
 
-  EXPECT_FALSE(removal::deleteItemSafely(entry, true, s.env));
-  EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_TRUE(std::filesystem::exists(h.tree().path(".local/share/Trash/files/mounted/own.txt")));
+// A program that makes its folder again at once (as running programs do with their caches): the
+// listed folder is in the Trash, so the step is done.
+TEST(Removal, AnItemMadeAgainRightAfterItsMoveCountsAsMoved) {
+  class RecreatingTrash : public platform::Trash {
+   public:
+    bool trashItem(const platform::ListedItem& item) override {
+      const bool moved = real.trashItem(item);
+      std::filesystem::create_directory(item.path);
+      return moved;
+    }
+    platform::FreedesktopTrash real;
+  };
+  for (const auto& [name, routine] : allRoutines()) {
+    if (name == std::string("junk trash group") || name == std::string("junk privileged")) continue;
+    Home h;
+    Rig s(h.home(), true);
+    s.env.trash = std::make_shared<RecreatingTrash>();
+    const Path item = h.tree().file("Library/Caches/app/blob", "x").parent_path();
+    EXPECT_TRUE(routine(item, s.env)) << name;
+    EXPECT_TRUE(std::filesystem::exists(h.systemTrash() / "app/blob")) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(item)) << name;  // the program's new folder stays
+  }
+}
+
+// Two same-named items moved at once while the system Trash cannot take them: each lands in the
+// home folder's .Trash under a name of its own.
+TEST(MoveToTrash, SameNamedFallbackMovesAtOnceLoseNothing) {
+  Home h;
+  Rig s(h.home(), false, /*scriptExecutes=*/false);
+  constexpr int kRounds = 200;
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < kRounds; ++i) {
+      h.tree().file("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.jpg",
+                    QByteArray::number(side * kRounds + i));
+    }
+  }
+  auto mover = [&](int side, bool (*routine)(const platform::ListedItem&, const Environment&)) {
+    for (int i = 0; i < kRounds; ++i) {
+      EXPECT_TRUE(routine(h.tree().path("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.jpg"), s.env));
+    }
+  };
+  std::thread other(mover, 1, removal::uninstallerMoveToTrash);
+  mover(0, removal::duplicateMoveToTrash);
+  other.join();
+  EXPECT_EQ(entriesBelow(h.homeTrash()).size(), 2u * kRounds);
   EXPECT_TRUE(s.runner->scripts.empty());
 }
 
