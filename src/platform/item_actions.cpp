@@ -113,13 +113,15 @@ ActResult resultOfErrno(int err) {
   }
 }
 
-// The names of an open folder ("." and ".." left out); false when it cannot be read whole.
+// The names of an open folder ("." and ".." left out); false when it cannot be read whole. A
+// folder removed meanwhile (by another removal) reads as empty.
 bool namesIn(int fd, std::vector<std::string>* names) {
   std::vector<char> buffer(32 * 1024);
   FolderListing listing(fd, buffer.data(), buffer.size(), false);
   ListedEntry entry;
   while (listing.next(&entry)) names->emplace_back(entry.name);
-  return !listing.failed();
+  if (listing.failed() && errno == ENOENT) names->clear();
+  return !listing.failed() || errno == ENOENT;
 }
 
 // Walks the tree of a folder entry depth first. `entry` is called for every entry that is no
