@@ -15,8 +15,9 @@ namespace platform {
 // arrays and sets QVariantList, strings QString, integers qint64 (quint64 above its range), reals
 // double, booleans bool, dates QDateTime (UTC), data QByteArray, binary UIDs quint64. An integer
 // beyond both 64-bit types reads as a null QVariant. An object that a binary list references more
-// than once is read once and shared. nullopt when the bytes are not a property list of either form,
-// are damaged, nest deeper than a few thousand levels or would take more memory than a fixed bound.
+// than once is read once and shared; its levels count wherever it is placed. nullopt when the bytes
+// are not a property list of either form, are damaged, nest deeper than a few thousand levels or
+// would take more memory than a fixed bound.
 std::optional<QVariant> parsePropertyList(const QByteArray& bytes);
 
 // The whole contents of a regular file of at most limit bytes; nullopt otherwise (a final link is

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -241,9 +242,15 @@ class SameValue {
   std::set<std::pair<const void*, const void*>> seen_;
 };
 
-// Parses in a forked child whose address space may grow by `headroom` bytes at most: whether the
-// child read the bytes as a property list within that.
-bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
+// How a forked child fared with a list: read it (and released the value), refused it, or failed
+// (ran out of memory, crashed or hung).
+enum class ChildParse { Read, Refused, Failed };
+void PrintTo(ChildParse outcome, std::ostream* out) {
+  *out << (outcome == ChildParse::Read ? "read" : outcome == ChildParse::Refused ? "refused" : "failed");
+}
+
+// Parses in a forked child whose address space may grow by `headroom` bytes at most.
+ChildParse parseInChild(const QByteArray& bytes, rlim_t headroom) {
   const pid_t child = ::fork();
   if (child == 0) {
     long pages = 0;
@@ -256,14 +263,21 @@ bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
     if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(2);
     ::alarm(30);  // a sanitizer out of memory may hang rather than exit
     try {
-      ::_exit(parsePropertyList(bytes) ? 0 : 1);
+      const bool read = parsePropertyList(bytes).has_value();  // the value is released here
+      ::_exit(read ? 0 : 1);
     } catch (...) {
       ::_exit(3);  // out of memory
     }
   }
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return ChildParse::Failed;
+  if (WEXITSTATUS(status) == 0) return ChildParse::Read;
+  return WEXITSTATUS(status) == 1 ? ChildParse::Refused : ChildParse::Failed;
+}
+
+// Whether a forked child read the bytes as a property list within `headroom` more bytes.
+bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
+  return parseInChild(bytes, headroom) == ChildParse::Read;
 }
 
 // The binary list of one dictionary holding each of the objects under its key.
@@ -389,6 +403,41 @@ TEST(PropertyList, ReadsWhatTheFormatAllowsInBoundedMemory) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_TRUE(SameValue()(*parsed, c.expected));
   }
+}
+
+// The top array of lists L1 .. Ln, where L1 is empty and each Lk holds L(k-1): each list is read
+// once, near the top, and then shared, so the value is n levels deep.
+QByteArray sharedChain(int n) {
+  BinaryPlistWriter writer;
+  std::vector<int> lists{writer.array({})};
+  for (int k = 1; k < n; ++k) lists.push_back(writer.array({lists.back()}));
+  return writer.finish(writer.array(lists));
+}
+
+TEST(PropertyList, SharedContainersNestNoDeeperThanTheLimit) {
+  // Released, a value this deep would overflow the stack.
+  EXPECT_EQ(parseInChild(sharedChain(200000), rlim_t(64) << 20), ChildParse::Refused);
+
+  {
+    // Each part nests within the limit; the chain read first near the top and then referenced again
+    // at the bottom of the other would not.
+    BinaryPlistWriter writer;
+    int chain = writer.string("x");
+    for (int level = 0; level < 3000; ++level) chain = writer.array({chain});
+    int holder = chain;
+    for (int level = 0; level < 3000; ++level) holder = writer.array({holder});
+    EXPECT_FALSE(parsePropertyList(writer.finish(writer.array({chain, holder}))).has_value());
+  }
+
+  QVariantList lists;
+  QVariant list = QVariantList();
+  for (int k = 0; k < 1000; ++k) {
+    lists.append(list);
+    list = QVariantList{list};
+  }
+  const auto shallow = parsePropertyList(sharedChain(1000));
+  ASSERT_TRUE(shallow.has_value());
+  EXPECT_TRUE(SameValue()(*shallow, lists));
 }
 
 // Every byte of some valid lists replaced, and every prefix of them: each copy is read or refused
