@@ -3,6 +3,7 @@
 #include "platform/dir_listing.h"
 
 #include <QDateTime>
+#include <QtNumeric>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -27,10 +28,15 @@ constexpr qint64 kMaxInfoPlistBytes = 16 * 1024 * 1024;
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the epoch of binary dates.
 constexpr qint64 kReferenceDateOffset = 978307200;
 
-QDateTime dateFromReferenceSeconds(double seconds) {
-  if (!std::isfinite(seconds)) return {};
-  return QDateTime::fromSecsSinceEpoch(kReferenceDateOffset, Qt::UTC)
-      .addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+// The date `seconds` after the epoch of binary dates, to the nearest millisecond; nullopt when it lies
+// beyond what QDateTime holds (milliseconds since the Unix epoch in a qint64), or is not a number.
+std::optional<QDateTime> dateFromReferenceSeconds(double seconds) {
+  constexpr double kTwoToThe63 = 9223372036854775808.0;
+  const double msecs = std::round(seconds * 1000.0);
+  if (!(msecs >= -kTwoToThe63 && msecs < kTwoToThe63)) return std::nullopt;
+  qint64 sinceUnixEpoch = 0;
+  if (qAddOverflow(static_cast<qint64>(msecs), kReferenceDateOffset * 1000, &sinceUnixEpoch)) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(sinceUnixEpoch, Qt::UTC);
 }
 
 // An integer given by its sign and magnitude: qint64 when it fits, quint64 above that, and a null
@@ -368,9 +374,11 @@ class BinaryPlistReader {
         if (low == 3 && has(pos, 8)) return QVariant(doubleAt(pos));
         return std::nullopt;
       }
-      case 0x3:
+      case 0x3: {
         if (low != 3 || !has(pos, 8)) return std::nullopt;
-        return QVariant(dateFromReferenceSeconds(doubleAt(pos)));
+        const auto date = dateFromReferenceSeconds(doubleAt(pos));
+        return date ? QVariant(*date) : QVariant();
+      }
       case 0x4: {
         auto n = count(&pos, low);
         if (!n || !has(pos, *n) || !charge(*n)) return std::nullopt;

@@ -8,12 +8,15 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDebug>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -402,6 +405,54 @@ TEST(PropertyList, ReadsWhatTheFormatAllowsInBoundedMemory) {
     const auto parsed = parsePropertyList(c.bytes);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_TRUE(SameValue()(*parsed, c.expected));
+  }
+}
+
+// A binary date at the extremes of QDateTime's range still reads; one beyond it, or not a number,
+// reads as a null value under its key alone, as an integer beyond 64 bits does.
+TEST(PropertyList, BinaryDatesBeyondTheRangeOfQDateTimeReadAsNull) {
+  constexpr qint64 kReferenceMSecs = 978307200000;  // 2001-01-01 after 1970-01-01
+  const auto utc = [](int year, int month, int day, QTime time = QTime(0, 0)) {
+    return QVariant(QDateTime(QDate(year, month, day), time, Qt::UTC));
+  };
+  const auto sinceUnixEpoch = [](qint64 msecs) { return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)); };
+  const struct {
+    const char* key;
+    double seconds;
+    QVariant expected;
+  } cases[] = {
+      {"reference date", 0.0, utc(2001, 1, 1)},
+      {"a day and a half second later", 86400.5, utc(2001, 1, 2, QTime(0, 0, 0, 500))},
+      {"Unix epoch", -978307200.0, utc(1970, 1, 1)},
+      {"first day of year 1", -63113904000.0, utc(1, 1, 1)},
+      {"last second of year 9999", 252423993599.0, utc(9999, 12, 31, QTime(23, 59, 59))},
+      {"near the latest", 9.2e15, sinceUnixEpoch(qint64(9.2e18) + kReferenceMSecs)},
+      {"near the earliest", -9.2e15, sinceUnixEpoch(-qint64(9.2e18) + kReferenceMSecs)},
+      {"just past the latest", 9.3e15, QVariant()},
+      {"1e20 seconds", 1e20, QVariant()},
+      {"-1e20 seconds", -1e20, QVariant()},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), QVariant()},
+      {"infinity", std::numeric_limits<double>::infinity(), QVariant()},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), QVariant()},
+  };
+  std::vector<std::pair<const char*, QByteArray>> entries{
+      {"CFBundleIdentifier", "\x5f\x10\x11" + QByteArray("com.example.Dates")}};
+  QVariantMap expected{{"CFBundleIdentifier", QString("com.example.Dates")}};
+  for (const auto& c : cases) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &c.seconds, sizeof bits);
+    entries.emplace_back(c.key, "\x33" + BinaryPlistWriter::bigEndian(bits, 8));
+    expected.insert(c.key, c.expected);
+  }
+  const auto parsed = parsePropertyList(binaryDictionary(entries));
+  ASSERT_TRUE(parsed.has_value());
+  const QVariantMap map = parsed->toMap();
+  ASSERT_EQ(map.keys(), expected.keys());
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    QString read;
+    QDebug(&read) << map.value(it.key());
+    EXPECT_TRUE(SameValue()(map.value(it.key()), *it)) << read.toStdString();
   }
 }
 
