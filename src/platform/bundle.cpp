@@ -3,6 +3,8 @@
 #include "platform/dir_listing.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtNumeric>
 #include <QXmlStreamReader>
 
@@ -172,8 +174,36 @@ std::optional<QVariant> readXmlValue(QXmlStreamReader& xml) {
   }
 }
 
+// The text of an XML document, decoded by its byte order mark or the pattern of a first "<" in UTF-16
+// or UTF-32, else by the encoding its XML declaration names, else as UTF-8. nullopt when that
+// encoding is unknown or the bytes are not valid in it.
+std::optional<QString> xmlText(const QByteArray& bytes) {
+  QStringDecoder decoder;
+  if (const auto detected = QStringConverter::encodingForData(bytes, u'<')) {
+    decoder = QStringDecoder(*detected);
+  } else {
+    static const QRegularExpression declaration(
+        QStringLiteral(R"(^<\?xml\s[^>]*?\sencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
+    const QString start = QString::fromLatin1(bytes.left(bytes.indexOf('>') + 1));
+    const QRegularExpressionMatch named = declaration.match(start);
+    decoder = named.hasMatch() ? QStringDecoder(named.captured(2).toLatin1().constData())
+                               : QStringDecoder(QStringConverter::Utf8);
+  }
+  if (!decoder.isValid()) return std::nullopt;
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
 std::optional<QVariant> parseXmlPropertyList(const QByteArray& bytes) {
-  QXmlStreamReader xml(bytes);
+  // The XML reader expands entities without a bound on the number of references (general ones in
+  // the content, parameter ones among the declarations), so a document that declares any is refused.
+  // The first declaration is written out as "<!ENTITY" in the text, and the reader takes a document
+  // type declaration even in the middle of the content, so the mark counts wherever it stands. The
+  // reader parses the very text checked here.
+  const std::optional<QString> text = xmlText(bytes);
+  if (!text || text->contains(u"<!ENTITY")) return std::nullopt;
+  QXmlStreamReader xml(*text);
   if (!xml.readNextStartElement()) return std::nullopt;
   if (xml.name() == u"plist" && !xml.readNextStartElement()) return std::nullopt;
   auto value = readXmlValue(xml);

@@ -18,7 +18,8 @@ namespace platform {
 // QDateTime or not a number. An object that a binary list references more than once is read once
 // and shared; its levels count wherever it is placed. nullopt when the bytes are not a property list
 // of either form, are damaged, nest deeper than a few thousand levels or would take more memory than
-// a fixed bound.
+// a fixed bound, and when the text of an XML list holds "<!ENTITY" anywhere: entities declared are
+// refused, not expanded.
 std::optional<QVariant> parsePropertyList(const QByteArray& bytes);
 
 // The whole contents of a regular file of at most limit bytes; nullopt otherwise (a final link is

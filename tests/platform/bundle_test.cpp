@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QStringEncoder>
 
 #include <condition_variable>
 #include <cstdio>
@@ -454,6 +455,86 @@ TEST(PropertyList, BinaryDatesBeyondTheRangeOfQDateTimeReadAsNull) {
     QDebug(&read) << map.value(it.key());
     EXPECT_TRUE(SameValue()(map.value(it.key()), *it)) << read.toStdString();
   }
+}
+
+// The list `<plist><string>…</string></plist>` in an XML document, after its prolog.
+QByteArray xmlString(const QByteArray& prolog, const QByteArray& text) {
+  return prolog + "<plist><string>" + text + "</string></plist>";
+}
+
+QByteArray utf16(const QByteArray& utf8, bool bigEndian, bool byteOrderMark) {
+  QStringEncoder encode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                        byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+  return encode(QString::fromUtf8(utf8));
+}
+
+TEST(PropertyList, XmlListsReadInTheirEncoding) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"UTF-8 with a byte order mark", xmlString("\xef\xbb\xbf", "caf\xc3\xa9"), QString::fromUtf8("café")},
+      {"ISO-8859-1 as declared", xmlString(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "caf\xe9"),
+       QString::fromUtf8("café")},
+      {"windows-1252 as declared in single quotes",
+       xmlString("<?xml version='1.0' encoding='windows-1252' standalone='yes'?>", "\x80"), QString::fromUtf8("€")},
+      {"UTF-16LE with a byte order mark", utf16(xmlString("<?xml version=\"1.0\"?>", "\xe2\x98\x83"), false, true),
+       QString::fromUtf8("☃")},
+      {"UTF-16BE without one", utf16(xmlString("", "\xe2\x98\x83"), true, false), QString::fromUtf8("☃")},
+      {"invalid UTF-8", xmlString("", "caf\xe9"), std::nullopt},
+      {"an unknown encoding", xmlString(R"(<?xml version="1.0" encoding="x-none"?>)", "a"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto parsed = parsePropertyList(c.bytes);
+    ASSERT_EQ(parsed.has_value(), c.expected.has_value());
+    if (parsed) {
+      EXPECT_EQ(*parsed, QVariant(*c.expected));
+    }
+  }
+}
+
+// An XML list whose document type declares an entity is refused, whatever the kind of entity and
+// wherever it is used; one that declares none still reads.
+TEST(PropertyList, XmlListsThatDeclareEntitiesAreRefused) {
+  const QByteArray general = R"(<!DOCTYPE plist [<!ENTITY name "xyz">]>)";
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } refused[] = {
+      {"a general entity", xmlString(general, "&name;")},
+      {"one declared and not used", xmlString(general, "x")},
+      {"a parameter entity declaring a general one",
+       xmlString(R"(<?xml version="1.0"?><!DOCTYPE plist [<!ENTITY % p "<!ENTITY name 'xyz'>"> %p;]>)", "&name;")},
+      {"an external entity", xmlString(R"(<!DOCTYPE plist [<!ENTITY name SYSTEM "/etc/hostname">]>)", "&name;")},
+      {"a document type in the middle of the content",
+       "<plist><array><!DOCTYPE plist [<!ENTITY name \"xyz\">]><string>&name;</string></array></plist>"},
+      {"an unparsed entity",
+       xmlString(R"(<!DOCTYPE plist [<!NOTATION n SYSTEM "n"><!ENTITY name SYSTEM "x" NDATA n>]>)", "x")},
+      {"a general entity in UTF-16", utf16(xmlString(general, "&name;"), false, true)},
+      {"a general entity in UTF-7, where the bytes do not show the declaration",
+       xmlString(
+           R"(<?xml version="1.0" encoding="UTF-7"?>+ADw-!DOCTYPE plist +AFs-+ADw-!ENTITY name +ACI-xyz+ACI-+AD4-+AF0-+AD4-)",
+           "+ACY-name;")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(parsePropertyList(c.bytes).has_value());
+  }
+
+  const QByteArray declaresNone = xmlString(
+      R"(<!DOCTYPE plist [<!-- a comment --><!ATTLIST plist version CDATA "1.0">]>)", "&amp;&#65;<![CDATA[<]]>");
+  EXPECT_EQ(parsePropertyList(declaresNone), QVariant(QString("&A<")));
+
+  // One entity of 4,000 characters referenced 100,000 times, in the content or among the
+  // declarations, would take gigabytes once expanded.
+  const QByteArray content = "<!DOCTYPE plist [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><plist><string>" +
+                             QByteArray("&e;").repeated(100000) + "</string></plist>";
+  const QByteArray declarations = "<!DOCTYPE plist [<!ENTITY % p \"<!--" + QByteArray(4000, 'x') + "-->\">" +
+                                  QByteArray("%p;").repeated(100000) + "]><plist><string>x</string></plist>";
+  EXPECT_EQ(parseInChild(content, rlim_t(64) << 20), ChildParse::Refused);
+  EXPECT_EQ(parseInChild(declarations, rlim_t(64) << 20), ChildParse::Refused);
 }
 
 // The top array of lists L1 .. Ln, where L1 is empty and each Lk holds L(k-1): each list is read
