@@ -182,7 +182,7 @@ std::optional<QString> xmlText(const QByteArray& bytes) {
   if (const auto detected = QStringConverter::encodingForData(bytes, u'<')) {
     decoder = QStringDecoder(*detected);
   } else {
-    static const QRegularExpression declaration(
+    const QRegularExpression declaration(
         QStringLiteral(R"(^<\?xml\s[^>]*?\sencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
     const QString start = QString::fromLatin1(bytes.left(bytes.indexOf('>') + 1));
     const QRegularExpressionMatch named = declaration.match(start);
