@@ -7,13 +7,13 @@
 #include <string>
 
 // Size measurement and the three removal schemes. Every routine is synchronous and keeps no state.
-// A removal acts on the listed item, reached along its trail (platform::ItemTrail): a folder on the
-// way that is a link or no longer the one listed makes it fail, with nothing touched. It returns
-// true when nothing exists at the item's place any more (also when nothing existed at the start).
+// The steps are those of platform/item_actions.h, which states their rules; a scheme pins the item
+// first and returns true when the listed item no longer stands at its place (also when nothing
+// stood there at the start).
 // A symbolic link is never followed into its target; a dangling link is an item like any other.
 
 // Allocated size of every non-folder entry below a folder (hidden entries and package contents
-// included), the logical size of a file or link, 0 for a missing or unreadable item. The walk ends
+// included, nothing behind a mount inside it), the logical size of a file or link, 0 for a missing or unreadable item. The walk ends
 // early, with what it has counted, once `stop` is set (checked per entry).
 int64_t calculateSize(const platform::Path& url, const platform::FileManager& files,
                       const std::atomic<bool>* stop = nullptr);
