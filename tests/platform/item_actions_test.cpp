@@ -210,6 +210,23 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(volume));
   }
 
+  // A mount inside the source: refused, nothing copied, nothing behind the mount touched.
+  t.file("victim/precious.txt", "precious");
+  const Path inside = t.folder("src/mounted/inside");
+  t.file("src/mounted/own.txt", "own");
+  {
+    ScopedBindMount bind(t.path("victim"), inside);
+    if (bind.mounted()) {
+      const std::vector<std::string> before = entriesBelow(t.path("src/mounted"));
+      EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/mounted")), into,
+                                       [](uint64_t n) { return platform::numberedName("mounted", n); }),
+                ActResult::refused);
+      EXPECT_EQ(entriesBelow(t.path("src/mounted")), before);
+      EXPECT_TRUE(std::filesystem::is_empty(volume));
+    }
+  }
+  EXPECT_EQ(entriesBelow(t.path("victim")), std::vector<std::string>{"precious.txt precious"});
+
   // Read-only folders arrive read-only, with everything in them.
   t.file("src/ro/inner/f.txt", "f");
   ::chmod(t.path("src/ro/inner").c_str(), 0555);
