@@ -4,6 +4,7 @@
 #include "engines/disk_scanner.h"
 #include "engines/removal.h"
 #include "platform/dir_listing.h"
+#include "platform/file_manager.h"
 #include "platform/formatters.h"
 #include "platform/queues.h"
 
@@ -629,10 +630,18 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   int64_t movedBytes = 0;
   std::vector<DuplicateGroup> remaining;
   for (auto& group : *groups) {
-    // A set whose every unselected copy is gone or changed keeps its selected copies in place.
-    const bool keepsACopy = std::any_of(group.files().begin(), group.files().end(), [&](const DuplicateFileItem& f) {
+    // The set's selected copies move only while an unselected copy is still where the scan found it,
+    // unchanged in size and date, and, checked right before the moves, every selected copy still
+    // there holds that copy's bytes. Otherwise they all stay.
+    const std::vector<DuplicateFileItem>& files = group.files();
+    const auto reference = std::find_if(files.begin(), files.end(), [&](const DuplicateFileItem& f) {
       return !f.isSelected() && isUnchangedRegularFile(f, env_.files());
     });
+    bool movable = reference != files.end();
+    for (auto file = files.begin(); movable && file != files.end(); ++file) {
+      if (!file->isSelected() || env_.files().itemState(file->listedItem()) == platform::ItemState::absent) continue;
+      movable = platform::haveSameContents(file->listedItem(), reference->listedItem());
+    }
     std::vector<DuplicateFileItem> kept;
     for (auto& file : group.mutableFiles()) {
       if (!file.isSelected()) {
@@ -640,9 +649,9 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
         continue;
       }
       const platform::ListedItem listed = file.listedItem();
-      if (keepsACopy && env_.files().itemState(listed) == platform::ItemState::absent) {
+      if (movable && env_.files().itemState(listed) == platform::ItemState::absent) {
         // Vanished before its turn: neither moved nor failed, and no longer part of the set.
-      } else if (keepsACopy && safeMoveToTrash(listed, env_)) {
+      } else if (movable && safeMoveToTrash(listed, env_)) {
         ++moved;
         movedBytes += file.size();
       } else {

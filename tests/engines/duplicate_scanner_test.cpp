@@ -505,6 +505,44 @@ TEST(DuplicateTrashAfterASwap, NothingMovesWhenTheScannedFolderOrOneBelowItWasSw
   }
 }
 
+// A kept copy rewritten after the scan with other bytes, its size and modification time restored
+// (as `touch -r` does): the set's selected copies all stay.
+TEST_F(DuplicateScannerTest, AKeptCopyWhoseBytesChangedUnderItsOldDateKeepsTheSet) {
+  const QByteArray bytes = randomBytes(kMiB, 23), other = randomBytes(2 * kMiB, 24);
+  setModificationTime(tree_.file("root/same-a", bytes), 1'000'000'000);
+  setModificationTime(tree_.file("root/same-b", bytes), 1'100'000'000);
+  setModificationTime(tree_.file("root/same-c", bytes), 1'200'000'000);
+  setModificationTime(tree_.file("root/other-a", other), 1'000'000'000);
+  setModificationTime(tree_.file("root/other-b", other), 1'100'000'000);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 2u);
+
+  const Path kept = tree_.path("root/same-a");
+  struct stat before {};
+  ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+  const QByteArray rewritten = alteredAt(bytes, kMiB / 2);
+  {
+    QFile file(QString::fromStdString(kept.native()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly));
+    ASSERT_EQ(file.write(rewritten), rewritten.size());
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, kept.c_str(), times, 0), 0);
+
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner_->trashSelected(
+      [&](int moved, int64_t movedBytes, int failed) { counts.emplace(moved, movedBytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+  // The other set still moves its selected copy.
+  EXPECT_EQ(*counts, std::make_tuple(1, 2 * kMiB, 2));
+  EXPECT_EQ(fileBytes(tree_.path("root/same-b")), bytes);
+  EXPECT_EQ(fileBytes(tree_.path("root/same-c")), bytes);
+  EXPECT_EQ(fileBytes(kept), rewritten);
+  EXPECT_FALSE(std::filesystem::exists(tree_.path("root/other-b")));
+  ASSERT_EQ(shape(), (Shape{{kMiB, {"same-a", "same-b", "same-c"}}}));
+  for (const auto& file : scanner_->duplicateGroups()[0].files()) EXPECT_FALSE(file.isSelected());
+}
+
 // The pending flag spans a trash from its request to the publication of what is left, so a page
 // rebuilt meanwhile still knows a trash is under way.
 TEST_F(DuplicateScannerTest, ATrashIsPendingUntilItsGroupsArePublished) {
