@@ -145,4 +145,9 @@ bool isPackageExtension(const std::string& extension);
 // given the f_type of statfs.
 bool isPseudoFileSystemType(long fsType);
 
+// True when both listed items, each opened along its trail without following a final link (and
+// without blocking on a FIFO or device put in its place), are regular files, still the ones their
+// trails record, of the same length and bytes. False when either cannot be reached or read.
+bool haveSameContents(const ListedItem& a, const ListedItem& b);
+
 }  // namespace platform
