@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
-#include <grp.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,16 +110,6 @@ const std::vector<std::pair<const char*, Routine>>& allRoutines() {
       {"duplicates", removal::duplicateMoveToTrash},
   };
   return routines;
-}
-
-std::string currentUser() {
-  const struct passwd* pw = ::getpwuid(::getuid());
-  return pw ? pw->pw_name : std::to_string(::getuid());
-}
-
-std::string currentGroup() {
-  const struct group* gr = ::getgrgid(::getgid());
-  return gr ? gr->gr_name : std::to_string(::getgid());
 }
 
 const std::string kAwkward = "it's \"q\" back\\slash $HOME `id` ${x} ; a b\nnew";

@@ -144,7 +144,9 @@ TEST(ItemActions, TheHomeFallbackTrashIsPrivateAndNeverALink) {
     c.prepare(t);
     const platform::HeldFolder trash = platform::openHomeFallbackTrash(t.path("home"), ::geteuid());
     EXPECT_EQ(trash.isOpen(), c.usable) << c.name;
-    if (c.usable) EXPECT_EQ(modeOf(t.path("home/.Trash")) & 0777, 0700u) << c.name;
+    if (c.usable) {
+      EXPECT_EQ(modeOf(t.path("home/.Trash")) & 0777, 0700u) << c.name;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(t.path("victim"))) << c.name;
   }
   // Someone else's folder is not taken either.
