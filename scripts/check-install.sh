@@ -17,6 +17,7 @@ failures=0
 fail() { echo "install check: $*" >&2; failures=$((failures + 1)); }
 
 [ -x "$prefix/bin/quivane" ] || fail "bin/quivane is missing or not executable"
+[ -x "$prefix/bin/quivane-act" ] || fail "bin/quivane-act, the administrator's step, is missing or not executable"
 notice=$prefix/share/doc/quivane/MaterialIcons-LICENSE.txt
 [ -f "$notice" ] && grep -q 'Apache License' "$notice" || fail "the symbol font's licence notice is missing"
 [ -f "$desktop" ] || fail "share/applications/$id.desktop is missing"

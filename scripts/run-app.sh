@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh --target quivane
+bash scripts/build.sh --target quivane --target quivane-act
 exec "${BUILD_DIR:-build}/src/quivane" "$@"

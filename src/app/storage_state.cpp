@@ -3,7 +3,31 @@
 #include "app/tree_edit.h"
 #include "engines/disk_scanner.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The node as the scan listed it: walked to from the scanned folder without following a link, the
+// scanned folder and every folder on the way, and the node itself, each the one the scan met.
+// nullopt when the scan recorded no identity for one of them.
+std::optional<platform::ListedItem> listedItem(const FileItemPtr& item, const FileItemPtr& root) {
+  const std::optional<platform::FileIdentity> identity = item->identity();
+  if (!identity) return std::nullopt;
+  if (item == root) return platform::ListedItem(item->url(), platform::listedTrail({}, {}, identity));
+  std::vector<platform::FileIdentity> folders;
+  for (FileItemPtr folder = item->parent(); folder; folder = folder->parent()) {
+    const std::optional<platform::FileIdentity> folderIdentity = folder->identity();
+    if (!folderIdentity) return std::nullopt;
+    folders.push_back(*folderIdentity);
+  }
+  std::reverse(folders.begin(), folders.end());
+  return platform::ListedItem(item->url(), platform::listedTrail(root->url(), folders, identity));
+}
+
+}  // namespace
 
 StorageState::StorageState(DiskScanner* diskScanner, Environment environment, QObject* parent)
     : QObject(parent),
@@ -53,13 +77,9 @@ void StorageState::rescan() { diskScanner_->scan(targetFolder_, 4); }
 bool StorageState::trash(const FileItemPtr& item) {
   // A node of a tree no longer shown (a menu opened before a rescan) is not the file it was.
   if (!item || !tree_edit::isInTree(item, diskScanner_->rootItem())) return false;
-  // Walked to from the scanned folder without following a link: a folder of the tree that became
-  // one since the scan leads nowhere.
-  const FileItemPtr root = diskScanner_->rootItem();
-  const platform::Path url = item->url();
-  const platform::ListedItem listed =
-      item == root ? platform::ListedItem(url) : platform::ListedItem(url, platform::ItemTrail{root->url(), {}, {}});
-  if (!environment_.trash->trashItem(listed)) return false;
+  const std::optional<platform::ListedItem> listed = listedItem(item, diskScanner_->rootItem());
+  if (!listed || !environment_.trash->trashItem(*listed)) return false;
+  const platform::Path& url = listed->path;
   if (diskScanner_->isScanning()) trashedDuringScan_.push_back(url);
   tree_edit::detachFromTree(item);
   if (isSameOrDescendant(selection_->selected(), item)) selection_->clear();

@@ -37,8 +37,10 @@ class StorageState : public QObject {
   void rescan();
   // Moves the node to the system Trash and, on success, takes it out of the tree, moves the view to
   // its parent when the viewed folder was the node or lay inside it, and clears a selection that was
-  // the node or lay inside it. A node outside the current tree is refused. Returns whether the Trash
-  // took it.
+  // the node or lay inside it. A node outside the current tree is refused, and so is one that is no
+  // longer what the scan listed: the scanned folder, each folder on the way and the node itself must
+  // keep the identities the scan recorded, and no folder below the scanned one may have become a
+  // link. Returns whether the Trash took it.
   bool trash(const FileItemPtr& item);
   // The cloud folders of the folder menu, read from the file system on each call.
   std::vector<CloudItem> cloudStorageItems() const;

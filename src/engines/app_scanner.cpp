@@ -172,9 +172,7 @@ std::vector<AssociatedItem> AppScanner::scanForOrphanedResidue(const std::set<st
       const int64_t size = calculateSize(entry.path);
       if (size <= kOrphanSizeFloor) continue;
       orphans.emplace_back(entry.path, type, size, true);
-      platform::ItemTrail trail = folderTrail;
-      trail.item = entry.identity;
-      orphans.back().setTrail(std::move(trail));
+      orphans.back().setTrail(platform::listedTrail(folderTrail.base, folderTrail.folders, entry.identity));
     }
   }
   std::stable_sort(orphans.begin(), orphans.end(),

@@ -23,6 +23,10 @@ namespace {
 constexpr int kNodeSlot = 0;
 constexpr int kCollapsedSlot = 2;
 
+platform::FileIdentity identityOf(const platform::OpenFolder& folder) {
+  return {static_cast<uint64_t>(folder.device()), static_cast<uint64_t>(folder.inode())};
+}
+
 bool endsWithApp(std::string_view text) { return text.size() >= 4 && text.substr(text.size() - 4) == ".app"; }
 
 // Opens a folder at atFd/name (platform::openSubfolder) after the readability test of the file
@@ -338,6 +342,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     release(ctx, job);
     return;
   }
+  job->node->setIdentity(identityOf(folder));
 
   const std::string& path = job->path->native();
   const bool insideBundle = endsWithApp(path);
@@ -360,6 +365,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     const unsigned char type = entry.type;
     bool isFolder = type == DT_DIR;
     int64_t size = 0;
+    std::optional<platform::FileIdentity> identity;
     if (!isFolder) {
       if (type == DT_LNK) continue;
       struct stat st;
@@ -367,10 +373,12 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         if (S_ISLNK(st.st_mode)) continue;
         isFolder = S_ISDIR(st.st_mode);
         size = st.st_size;
+        identity = platform::FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
       }
     }
     if (!isFolder) {
       scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, file_category::fromFileName(name), self));
+      if (identity) scratch.back()->setIdentity(*identity);
       progress.add(size, scratch.back().get());
       continue;
     }
@@ -385,9 +393,14 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
                             ? FileItem::makeIn(job->path, name, false, 0, 1, file_category::fromFileName(nameView), self)
                             : FileItem::makeIn(job->path, name, true, 0, 0, FileCategory::other, self));
       if (!child.isOpen()) {  // an unreadable bundle weighs nothing
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+          scratch.back()->setIdentity({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+        }
         progress.add(0, scratch.back().get());
         continue;
       }
+      scratch.back()->setIdentity(identityOf(child));
       sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle, progress);
       continue;
     }

@@ -4,6 +4,7 @@
 #include "engines/disk_scanner.h"
 #include "engines/removal.h"
 #include "platform/dir_listing.h"
+#include "platform/file_manager.h"
 #include "platform/formatters.h"
 #include "platform/queues.h"
 
@@ -293,7 +294,12 @@ struct Candidate {
   std::vector<uint32_t> position;
   Path path;
   int64_t size = 0;
+  std::vector<platform::FileIdentity> folders;  // of the root and each folder down to the file's
+  platform::FileIdentity identity;
 };
+
+// The trails of the files that may have copies, by path (the first met of a path).
+using Trails = std::unordered_map<std::string, platform::ItemTrail>;
 
 // Collects the candidates of one subtree of the walk: regular files (a symbolic link is another
 // path of a file, never a copy of it), hidden entries and the insides of packages left out.
@@ -326,6 +332,8 @@ class CandidateVisitor {
     path += entry.name;
     candidate.path = Path(std::move(path));
     candidate.size = status->st_size;
+    candidate.folders.assign(folder.folders.begin(), folder.folders.end());
+    candidate.identity = {static_cast<uint64_t>(status->st_dev), static_cast<uint64_t>(status->st_ino)};
     found.push_back(std::move(candidate));
   }
 
@@ -336,9 +344,10 @@ class CandidateVisitor {
 };
 
 // Files of at least the floor, by exact size, clusters in order of discovery: the order of a
-// depth-first enumeration of the roots one after the other, whichever threads walked them.
+// depth-first enumeration of the roots one after the other, whichever threads walked them. The
+// trails of the files of clusters of two or more go to *trails.
 std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const platform::FileManager& files,
-                                      const std::atomic<bool>* cancelled) {
+                                      const std::atomic<bool>* cancelled, Trails* trails) {
   static const std::atomic<bool> never{false};
   platform::WalkRules rules;
   rules.skipHidden = true;
@@ -388,17 +397,33 @@ std::vector<SizeCluster> sizeClusters(const std::vector<Path>& roots, const plat
 
   std::vector<SizeCluster> clusters;
   std::unordered_map<int64_t, size_t> clusterOfSize;
-  for (Candidate& candidate : found) {
+  std::vector<size_t> clusterOf;
+  std::vector<size_t> members;
+  clusterOf.reserve(found.size());
+  for (const Candidate& candidate : found) {
     auto [it, added] = clusterOfSize.emplace(candidate.size, clusters.size());
-    if (added) clusters.push_back(SizeCluster{candidate.size, {}});
-    clusters[it->second].paths.push_back(std::move(candidate.path));
+    if (added) {
+      clusters.push_back(SizeCluster{candidate.size, {}});
+      members.push_back(0);
+    }
+    clusterOf.push_back(it->second);
+    ++members[it->second];
+  }
+  for (size_t k = 0; k < found.size(); ++k) {
+    Candidate& candidate = found[k];
+    if (members[clusterOf[k]] >= 2) {
+      trails->try_emplace(candidate.path.native(), platform::listedTrail(roots[candidate.position.front()],
+                                                                         candidate.folders, candidate.identity));
+    }
+    clusters[clusterOf[k]].paths.push_back(std::move(candidate.path));
   }
   return clusters;
 }
 
 // One published group: the files dated (now when no date can be read), oldest first, the oldest
 // unselected.
-DuplicateGroup datedGroup(int64_t size, const std::vector<const Path*>& paths, const platform::FileManager& files) {
+DuplicateGroup datedGroup(int64_t size, const std::vector<const Path*>& paths, const platform::FileManager& files,
+                          const Trails& trails) {
   std::vector<std::pair<const Path*, QDateTime>> dated;
   dated.reserve(paths.size());
   for (const Path* path : paths) {
@@ -412,7 +437,9 @@ DuplicateGroup datedGroup(int64_t size, const std::vector<const Path*>& paths, c
   items.reserve(dated.size());
   for (size_t position = 0; position < dated.size(); ++position) {
     const Path& path = *dated[position].first;
-    items.emplace_back(path, platform::lastComponent(path), path.native(), size, dated[position].second, position != 0);
+    const auto trail = trails.find(path.native());
+    items.emplace_back(path, platform::lastComponent(path), path.native(), size, dated[position].second, position != 0,
+                       trail != trails.end() ? trail->second : platform::ItemTrail{});
   }
   return DuplicateGroup(size, std::move(items));
 }
@@ -434,7 +461,8 @@ SearchResult search(const std::vector<Path>& roots, const Environment& env, cons
                     const std::function<void(int)>& onClustered) {
   const platform::FileManager& files = env.files();
   SearchResult result;
-  std::vector<SizeCluster> candidates = candidateClusters(sizeClusters(roots, files, cancelled));
+  Trails trails;
+  std::vector<SizeCluster> candidates = candidateClusters(sizeClusters(roots, files, cancelled, &trails));
   if (isCancelled(cancelled)) return {};
   result.candidateClusters = static_cast<int>(candidates.size());
   if (onClustered) onClustered(result.candidateClusters);
@@ -506,7 +534,7 @@ SearchResult search(const std::vector<Path>& roots, const Environment& env, cons
     for (const auto& members : identical[i]) {
       std::vector<const Path*> paths;
       for (size_t m : members) paths.push_back(&digestSets[i].paths[m]);
-      result.groups.push_back(datedGroup(digestSets[i].size, paths, files));
+      result.groups.push_back(datedGroup(digestSets[i].size, paths, files, trails));
     }
   }
   std::stable_sort(result.groups.begin(), result.groups.end(),
@@ -559,7 +587,6 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
     roots = env_.places.folderList({StandardFolder::downloads, StandardFolder::documents, StandardFolder::desktop,
                                     StandardFolder::movies, StandardFolder::pictures});
   }
-  scannedRoots_ = roots;
   auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {
     platform::postToMain(this, [this, clusters] {
       setStatusMessage(QStringLiteral("Hashing ") + QString::number(clusters) + QStringLiteral(" candidate clusters..."));
@@ -595,22 +622,6 @@ std::optional<std::vector<DuplicateGroup>> DuplicateScanner::groupsFromMainThrea
   return future.get();
 }
 
-namespace {
-
-// The walk from the scanned folder that holds `file` down to it, following no link on the way;
-// nothing recorded when no scanned folder holds it.
-platform::ItemTrail trailFromRoot(const Path& file, const std::vector<Path>& roots) {
-  const std::string& path = file.native();
-  const Path* best = nullptr;
-  for (const Path& root : roots) {
-    const bool inside = platform::liesBelow(path, platform::withoutTrailingSlashes(root.native()));
-    if (inside && (!best || root.native().size() > best->native().size())) best = &root;
-  }
-  return best ? platform::ItemTrail{*best, {}, std::nullopt} : platform::ItemTrail{};
-}
-
-}  // namespace
-
 void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   if (cancelled_) return;
   auto groups = groupsFromMainThread();
@@ -619,20 +630,28 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   int64_t movedBytes = 0;
   std::vector<DuplicateGroup> remaining;
   for (auto& group : *groups) {
-    // A set whose every unselected copy is gone or changed keeps its selected copies in place.
-    const bool keepsACopy = std::any_of(group.files().begin(), group.files().end(), [&](const DuplicateFileItem& f) {
+    // The set's selected copies move only while an unselected copy is still where the scan found it,
+    // unchanged in size and date, and, checked right before the moves, every selected copy still
+    // there holds that copy's bytes. Otherwise they all stay.
+    const std::vector<DuplicateFileItem>& files = group.files();
+    const auto reference = std::find_if(files.begin(), files.end(), [&](const DuplicateFileItem& f) {
       return !f.isSelected() && isUnchangedRegularFile(f, env_.files());
     });
+    bool movable = reference != files.end();
+    for (auto file = files.begin(); movable && file != files.end(); ++file) {
+      if (!file->isSelected() || env_.files().itemState(file->listedItem()) == platform::ItemState::absent) continue;
+      movable = platform::haveSameContents(file->listedItem(), reference->listedItem());
+    }
     std::vector<DuplicateFileItem> kept;
     for (auto& file : group.mutableFiles()) {
       if (!file.isSelected()) {
         kept.push_back(std::move(file));
         continue;
       }
-      const platform::ListedItem listed(file.url(), trailFromRoot(file.url(), scannedRoots_));
-      if (keepsACopy && env_.files().itemState(listed) == platform::ItemState::absent) {
+      const platform::ListedItem listed = file.listedItem();
+      if (movable && env_.files().itemState(listed) == platform::ItemState::absent) {
         // Vanished before its turn: neither moved nor failed, and no longer part of the set.
-      } else if (keepsACopy && safeMoveToTrash(listed, env_)) {
+      } else if (movable && safeMoveToTrash(listed, env_)) {
         ++moved;
         movedBytes += file.size();
       } else {

@@ -44,7 +44,11 @@ class DuplicateScanner : public QObject {
   // Main thread. nullopt searches the standard Downloads, Documents, Desktop, Movies (Videos) and
   // Pictures folders. Ignored while a scan runs.
   void scan(std::optional<std::vector<platform::Path>> targetDirectories = std::nullopt);
-  // Main thread. Moves every selected copy to the Trash; the completion runs on the main thread.
+  // Main thread. Moves every selected copy to the Trash, each reached as the scan listed it. A set's
+  // copies move only while one of its unselected copies is still where the scan found it, unchanged
+  // in size and date, and every selected copy still there holds that copy's bytes (compared right
+  // before the moves); otherwise all of them stay and count as failed. The completion runs on the
+  // main thread.
   void trashSelected(TrashCompletion completion = {});
   // True from a trash request until its remaining groups are published (just before its
   // completion runs).
@@ -72,7 +76,6 @@ class DuplicateScanner : public QObject {
 
   Environment env_;
   std::vector<DuplicateGroup> duplicateGroups_;
-  std::vector<platform::Path> scannedRoots_;  // of the last scan; used on queue_ only
   bool isScanning_ = false;
   QString statusMessage_;
   int64_t lastCandidateCount_ = 0;

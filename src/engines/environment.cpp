@@ -21,5 +21,6 @@ Environment Environment::withHome(const platform::Path& home) {
   env.trash = std::make_shared<platform::FreedesktopTrash>();
   env.scriptRunner = std::make_shared<platform::SystemScriptRunner>();
   env.statistics = platform::makeSystemStatistics();
+  env.privilegedHelper = platform::privilegedHelperBesideExecutable();
   return env;
 }

@@ -24,9 +24,11 @@ struct Environment {
   std::shared_ptr<platform::Trash> trash;
   std::shared_ptr<platform::ScriptRunner> scriptRunner;
   std::shared_ptr<platform::SystemStatistics> statistics;
+  platform::Path privilegedHelper;  // the administrator's step (quivane-act), run with pkexec
 
   // The real system: home from the file manager, POSIX file manager, freedesktop Trash (the home
-  // Trash under XDG_DATA_HOME), the desktop's places, the shell script runner and /proc statistics.
+  // Trash under XDG_DATA_HOME), the desktop's places, the shell script runner, /proc statistics and
+  // the helper program beside the executable.
   static Environment system();
   // The real services with another home folder (application folders, the home Trash,
   // home/.local/share/Trash, and the places' defaults follow it); for fixtures.

@@ -72,9 +72,8 @@ std::vector<ListedChild> listChildren(const Environment& env, const platform::Pa
   std::vector<ListedChild> children;
   if (!entries) return children;
   for (const platform::DirectoryEntry& entry : *entries) {
-    platform::ItemTrail trail = folderTrail;
-    trail.item = entry.identity;
-    children.push_back({entry.name, entry.path, std::move(trail)});
+    children.push_back(
+        {entry.name, entry.path, platform::listedTrail(folderTrail.base, folderTrail.folders, entry.identity)});
   }
   return children;
 }

@@ -41,6 +41,7 @@ struct Hit {
   struct timespec modified = {};
   dev_t device = 0;
   ino_t inode = 0;
+  std::vector<platform::FileIdentity> folders;  // of the root and each folder down to the file's
 };
 
 // Runs in the registry: counted, and stopped all at once.
@@ -134,6 +135,7 @@ class HitVisitor {
     hit.modified = status->st_mtim;
     hit.device = status->st_dev;
     hit.inode = status->st_ino;
+    hit.folders.assign(folder.folders.begin(), folder.folders.end());
     hits.push_back(std::move(hit));
   }
 
@@ -199,8 +201,10 @@ void Walk::finish() {
     const size_t slash = hit->path.rfind('/');
     std::string name = slash == std::string::npos ? hit->path : hit->path.substr(slash + 1);
     const FileCategory category = file_category::fromFileName(name);
-    // A trash walks from the root without following a link, to this very file.
-    platform::ItemTrail trail{roots_[hit->key.front()], {}, platform::FileIdentity{hit->device, hit->inode}};
+    // A trash walks from the root without following a link, through the folders listed, to this
+    // very file.
+    platform::ItemTrail trail =
+        platform::listedTrail(roots_[hit->key.front()], hit->folders, platform::FileIdentity{hit->device, hit->inode});
     results.emplace_back(platform::Path(hit->path), std::move(name), hit->size, category, dateOf(hit->modified),
                          std::move(trail));
   }

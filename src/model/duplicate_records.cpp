@@ -3,14 +3,15 @@
 #include "platform/formatters.h"
 
 DuplicateFileItem::DuplicateFileItem(platform::Path url, std::string name, std::string path, int64_t size,
-                                     QDateTime modificationDate, bool isSelected)
+                                     QDateTime modificationDate, bool isSelected, platform::ItemTrail trail)
     : id_(QUuid::createUuid()),
       url_(std::move(url)),
       name_(std::move(name)),
       path_(std::move(path)),
       size_(size),
       modificationDate_(std::move(modificationDate)),
-      isSelected_(isSelected) {}
+      isSelected_(isSelected),
+      trail_(std::move(trail)) {}
 
 QString DuplicateFileItem::displayName() const { return platform::displayName(name_); }
 

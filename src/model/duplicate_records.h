@@ -13,8 +13,8 @@
 // selection changes after construction.
 class DuplicateFileItem {
  public:
-  DuplicateFileItem(platform::Path url, std::string name, std::string path, int64_t size,
-                    QDateTime modificationDate, bool isSelected);
+  DuplicateFileItem(platform::Path url, std::string name, std::string path, int64_t size, QDateTime modificationDate,
+                    bool isSelected, platform::ItemTrail trail = {});
 
   const QUuid& id() const { return id_; }
   const platform::Path& url() const { return url_; }
@@ -24,6 +24,9 @@ class DuplicateFileItem {
   const QDateTime& modificationDate() const { return modificationDate_; }
   bool isSelected() const { return isSelected_; }
   void setSelected(bool selected) { isSelected_ = selected; }
+  // How the scan reached the copy; a move walks the same way (see platform::ItemTrail).
+  const platform::ItemTrail& trail() const { return trail_; }
+  platform::ListedItem listedItem() const { return {url_, trail_}; }
 
   QString displayName() const;
   QString displayPath() const;
@@ -40,6 +43,7 @@ class DuplicateFileItem {
   int64_t size_;
   QDateTime modificationDate_;
   bool isSelected_;
+  platform::ItemTrail trail_;
 };
 
 // One set of files of equal size and identical contents. Only the file list changes after

@@ -152,6 +152,17 @@ platform::Path FileItem::url() const {
   return *base_ / name_;
 }
 
+std::optional<platform::FileIdentity> FileItem::identity() const {
+  if (!hasIdentity_) return std::nullopt;
+  return platform::FileIdentity{device_, inode_};
+}
+
+void FileItem::setIdentity(const platform::FileIdentity& identity) {
+  hasIdentity_ = identity.device <= UINT32_MAX;
+  device_ = hasIdentity_ ? static_cast<uint32_t>(identity.device) : 0;
+  inode_ = hasIdentity_ ? identity.inode : 0;
+}
+
 QString FileItem::displayName() const { return platform::displayName(name_); }
 
 QString FileItem::formattedSize() const { return platform::formatFileBytes(size_); }

@@ -21,7 +21,8 @@ using FileItemList = std::vector<FileItemPtr>;
 // link is weak. Identity, equality and hashing go by id alone. Editing a field notifies nobody.
 //
 // The node is kept small (a scan may hold millions): the url is not stored per node but derived
-// from a folder path that siblings share and the node's own name.
+// from a folder path that siblings share and the node's own name, and the device number of its
+// identity takes 32 bits, the width of the kernel's device numbers.
 class FileItem {
  public:
   FileItem(platform::Path url, std::string name, bool isDirectory, int64_t size, int64_t fileCount = 1,
@@ -46,6 +47,10 @@ class FileItem {
   const std::string& name() const { return name_; }  // bytes as listed
   QString displayName() const;                        // for display
   bool isDirectory() const { return isDirectory_; }
+  // Device and inode of what the scan listed here; nullopt when it recorded none.
+  std::optional<platform::FileIdentity> identity() const;
+  // A device number wider than 32 bits records none.
+  void setIdentity(const platform::FileIdentity& identity);
 
   int64_t size() const { return size_; }
   void setSize(int64_t size) { size_ = size; }
@@ -87,9 +92,12 @@ class FileItem {
   std::string name_;
   std::optional<FileItemList> children_;
   std::weak_ptr<FileItem> parent_;
+  uint64_t inode_ = 0;
+  uint32_t device_ = 0;
   FileCategory category_;
   bool isDirectory_;
   bool baseIsUrl_;
+  bool hasIdentity_ = false;
 };
 
 // Stable in-place sort, larger size first; equal sizes keep their order.

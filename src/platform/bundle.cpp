@@ -3,6 +3,9 @@
 #include "platform/dir_listing.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QtNumeric>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -20,17 +23,22 @@ namespace platform {
 
 namespace {
 
-// Nesting of arrays and dictionaries. The readers keep their own stacks, but destroying or comparing
-// a value recurses through its levels.
+// Nesting of arrays and dictionaries in a value, shared parts included. The readers keep their own
+// stacks, but destroying or comparing a value recurses through its levels.
 constexpr size_t kMaxDepth = 4096;
 constexpr qint64 kMaxInfoPlistBytes = 16 * 1024 * 1024;
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the epoch of binary dates.
 constexpr qint64 kReferenceDateOffset = 978307200;
 
-QDateTime dateFromReferenceSeconds(double seconds) {
-  if (!std::isfinite(seconds)) return {};
-  return QDateTime::fromSecsSinceEpoch(kReferenceDateOffset, Qt::UTC)
-      .addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+// The date `seconds` after the epoch of binary dates, to the nearest millisecond; nullopt when it lies
+// beyond what QDateTime holds (milliseconds since the Unix epoch in a qint64), or is not a number.
+std::optional<QDateTime> dateFromReferenceSeconds(double seconds) {
+  constexpr double kTwoToThe63 = 9223372036854775808.0;
+  const double msecs = std::round(seconds * 1000.0);
+  if (!(msecs >= -kTwoToThe63 && msecs < kTwoToThe63)) return std::nullopt;
+  qint64 sinceUnixEpoch = 0;
+  if (qAddOverflow(static_cast<qint64>(msecs), kReferenceDateOffset * 1000, &sinceUnixEpoch)) return std::nullopt;
+  return QDateTime::fromMSecsSinceEpoch(sinceUnixEpoch, Qt::UTC);
 }
 
 // An integer given by its sign and magnitude: qint64 when it fits, quint64 above that, and a null
@@ -166,8 +174,36 @@ std::optional<QVariant> readXmlValue(QXmlStreamReader& xml) {
   }
 }
 
+// The text of an XML document, decoded by its byte order mark or the pattern of a first "<" in UTF-16
+// or UTF-32, else by the encoding its XML declaration names, else as UTF-8. nullopt when that
+// encoding is unknown or the bytes are not valid in it.
+std::optional<QString> xmlText(const QByteArray& bytes) {
+  QStringDecoder decoder;
+  if (const auto detected = QStringConverter::encodingForData(bytes, u'<')) {
+    decoder = QStringDecoder(*detected);
+  } else {
+    const QRegularExpression declaration(
+        QStringLiteral(R"(^<\?xml\s[^>]*?\sencoding\s*=\s*(["'])([A-Za-z][A-Za-z0-9._-]*)\1)"));
+    const QString start = QString::fromLatin1(bytes.left(bytes.indexOf('>') + 1));
+    const QRegularExpressionMatch named = declaration.match(start);
+    decoder = named.hasMatch() ? QStringDecoder(named.captured(2).toLatin1().constData())
+                               : QStringDecoder(QStringConverter::Utf8);
+  }
+  if (!decoder.isValid()) return std::nullopt;
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
 std::optional<QVariant> parseXmlPropertyList(const QByteArray& bytes) {
-  QXmlStreamReader xml(bytes);
+  // The XML reader expands entities without a bound on the number of references (general ones in
+  // the content, parameter ones among the declarations), so a document that declares any is refused.
+  // The first declaration is written out as "<!ENTITY" in the text, and the reader takes a document
+  // type declaration even in the middle of the content, so the mark counts wherever it stands. The
+  // reader parses the very text checked here.
+  const std::optional<QString> text = xmlText(bytes);
+  if (!text || text->contains(u"<!ENTITY")) return std::nullopt;
+  QXmlStreamReader xml(*text);
   if (!xml.readNextStartElement()) return std::nullopt;
   if (xml.name() == u"plist" && !xml.readNextStartElement()) return std::nullopt;
   auto value = readXmlValue(xml);
@@ -178,7 +214,8 @@ std::optional<QVariant> parseXmlPropertyList(const QByteArray& bytes) {
 // ---- binary form ----
 
 // Reads each object once, however often it is referenced (the values are implicitly shared), and
-// stops at a budget of the bytes its values take.
+// stops at a budget of the bytes its values take. Each container read keeps its height, so a shared
+// one placed deep still counts all its levels.
 class BinaryPlistReader {
  public:
   explicit BinaryPlistReader(const QByteArray& bytes)
@@ -219,9 +256,15 @@ class BinaryPlistReader {
     uint64_t count = 0;
     bool dictionary = false;
     uint64_t next = 0;  // the next reference to read: a dictionary's keys and values alternate
+    size_t height = 1;  // levels of containers, this one included, in what it holds so far
     QVariantList list;
     QVariantMap map;
     QString key;
+  };
+  // An object read, with the levels of containers in it (0 for the others).
+  struct Decoded {
+    QVariant value;
+    size_t height = 0;
   };
   enum class Step { Read, Opened, Failed };
 
@@ -252,26 +295,31 @@ class BinaryPlistReader {
 
   std::optional<QVariant> readObjectTree(uint64_t top) {
     std::vector<Container> open;
-    QVariant value;
-    const Step first = enter(top, /*asKey=*/false, open, &value);
-    if (first != Step::Opened) return first == Step::Read ? std::optional(value) : std::nullopt;
+    Decoded read;
+    const Step first = enter(top, /*asKey=*/false, open, &read);
+    if (first != Step::Opened) return first == Step::Read ? std::optional(read.value) : std::nullopt;
     while (true) {
       Container& current = open.back();
       const uint64_t references = current.dictionary ? 2 * current.count : current.count;
       if (current.next == references) {
-        value = current.dictionary ? QVariant(std::move(current.map)) : QVariant(std::move(current.list));
-        objects_[current.offset] = value;
+        read.value = current.dictionary ? QVariant(std::move(current.map)) : QVariant(std::move(current.list));
+        read.height = current.height;
+        objects_[current.offset] = read;
         open.pop_back();
-        if (open.empty()) return value;
+        if (open.empty()) return read.value;
         continue;  // the parent reads the same reference again, now from objects_
       }
       const bool asKey = current.dictionary && current.next % 2 == 0;
       const uint64_t slot = !current.dictionary ? current.next : current.next / 2 + (asKey ? 0 : current.count);
       const uint64_t index = bigEndian(current.refs + slot * refSize_, refSize_);
-      const Step step = enter(index, asKey, open, &value);  // may open a container, moving `current`
+      const Step step = enter(index, asKey, open, &read);  // may open a container, moving `current`
       if (step == Step::Failed) return std::nullopt;
       if (step == Step::Opened) continue;
       Container& into = open.back();
+      // The containers above `into`, `into` itself and the levels of the value.
+      if (open.size() + read.height > kMaxDepth) return std::nullopt;
+      into.height = std::max(into.height, read.height + 1);
+      const QVariant& value = read.value;
       if (asKey) {
         if (value.typeId() != QMetaType::QString) return std::nullopt;
         into.key = value.toString();
@@ -284,16 +332,16 @@ class BinaryPlistReader {
     }
   }
 
-  // Reads the object at index into *value, or opens it on the stack when it is a container; fails on
+  // Reads the object at index into *read, or opens it on the stack when it is a container; fails on
   // a container that is open already (a cycle).
-  Step enter(uint64_t index, bool asKey, std::vector<Container>& open, QVariant* value) {
+  Step enter(uint64_t index, bool asKey, std::vector<Container>& open, Decoded* read) {
     if (index >= objectCount_) return Step::Failed;
     const uint64_t offset = bigEndian(tableOffset_ + index * offsetSize_, offsetSize_);
     if (offset < 8 || !has(offset, 1)) return Step::Failed;
     const auto [it, added] = objects_.try_emplace(offset);
     if (!added) {
       if (!it->second) return Step::Failed;
-      *value = *it->second;
+      *read = *it->second;
       return Step::Read;
     }
     if (!charge(kObjectCost)) return Step::Failed;
@@ -318,8 +366,8 @@ class BinaryPlistReader {
     }
     auto scalar = decodeScalar(offset + 1, high, low);
     if (!scalar) return Step::Failed;
-    it->second = *scalar;
-    *value = std::move(*scalar);
+    *read = {std::move(*scalar), 0};
+    it->second = *read;
     return Step::Read;
   }
 
@@ -356,9 +404,11 @@ class BinaryPlistReader {
         if (low == 3 && has(pos, 8)) return QVariant(doubleAt(pos));
         return std::nullopt;
       }
-      case 0x3:
+      case 0x3: {
         if (low != 3 || !has(pos, 8)) return std::nullopt;
-        return QVariant(dateFromReferenceSeconds(doubleAt(pos)));
+        const auto date = dateFromReferenceSeconds(doubleAt(pos));
+        return date ? QVariant(*date) : QVariant();
+      }
       case 0x4: {
         auto n = count(&pos, low);
         if (!n || !has(pos, *n) || !charge(*n)) return std::nullopt;
@@ -402,8 +452,8 @@ class BinaryPlistReader {
   uint64_t tableOffset_ = 0;
   uint64_t end_ = 0;
   uint64_t budget_ = 0;
-  // The value of each object read, by its offset; nullopt while it is an open container.
-  std::unordered_map<uint64_t, std::optional<QVariant>> objects_;
+  // Each object read, by its offset; nullopt while it is an open container.
+  std::unordered_map<uint64_t, std::optional<Decoded>> objects_;
 };
 
 }  // namespace

@@ -14,9 +14,12 @@ namespace platform {
 // Parses a property list in XML or binary ("bplist00") form. Dictionaries become QVariantMap,
 // arrays and sets QVariantList, strings QString, integers qint64 (quint64 above its range), reals
 // double, booleans bool, dates QDateTime (UTC), data QByteArray, binary UIDs quint64. An integer
-// beyond both 64-bit types reads as a null QVariant. An object that a binary list references more
-// than once is read once and shared. nullopt when the bytes are not a property list of either form,
-// are damaged, nest deeper than a few thousand levels or would take more memory than a fixed bound.
+// beyond both 64-bit types reads as a null QVariant, and so does a binary date beyond the range of
+// QDateTime or not a number. An object that a binary list references more than once is read once
+// and shared; its levels count wherever it is placed. nullopt when the bytes are not a property list
+// of either form, are damaged, nest deeper than a few thousand levels or would take more memory than
+// a fixed bound, and when the text of an XML list holds "<!ENTITY" anywhere: entities declared are
+// refused, not expanded.
 std::optional<QVariant> parsePropertyList(const QByteArray& bytes);
 
 // The whole contents of a regular file of at most limit bytes; nullopt otherwise (a final link is

@@ -246,7 +246,10 @@ DepthFirstWalk::DepthFirstWalk(SubtreeRoot root, const WalkRules& rules)
       trail_(std::move(root.folder), rules.openLimit),
       path_(std::move(root.path)),
       position_(std::move(root.position)),
-      baseDepth_(root.depth) {}
+      folders_(std::move(root.above)),
+      baseDepth_(root.depth) {
+  if (!trail_.empty()) folders_.push_back(identityAt(0));
+}
 
 void DepthFirstWalk::appendName(std::string_view name) {
   if (path_.empty() || path_.back() != '/') path_ += '/';

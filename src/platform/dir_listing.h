@@ -146,6 +146,7 @@ class FolderTrail {
   int fd(size_t level);
   int lastFd() { return fd(links_.size() - 1); }
   dev_t device(size_t level) const { return links_[level].device; }
+  ino_t inode(size_t level) const { return links_[level].inode; }
   // Opens subfolder `name` of the last folder (openSubfolder) and appends it; false when it fails.
   bool enter(const char* name);
   // Appends an already opened subfolder of the last folder.
@@ -178,6 +179,7 @@ struct SubtreeRoot {
   std::string path;                // bytes; tracked only when the rules ask for paths
   size_t depth = 0;                // of the folder in the whole walk (its top: 0)
   std::vector<uint32_t> position;  // listing index of each folder from the top down to it
+  std::vector<FileIdentity> above;  // identity of each folder from the top down to its parent
 };
 
 struct WalkRules {
@@ -196,6 +198,7 @@ struct WalkFolder {
   size_t depth = 0;                  // the top of the whole walk: 0
   std::string_view path;             // empty unless tracked
   std::span<const uint32_t> position;  // as in SubtreeRoot; lexicographic order is listing order
+  std::span<const FileIdentity> folders;  // identity of each folder from the top down to this one, as opened
 };
 
 // One entry met. A subfolder is entered (later, depth first) when the visitor says so.
@@ -239,12 +242,16 @@ class DepthFirstWalk {
   template <class Visitor>
   bool handOffShallowest(Visitor& visitor);
   void appendName(std::string_view name);
+  FileIdentity identityAt(size_t level) const {
+    return {static_cast<uint64_t>(trail_.device(level)), static_cast<uint64_t>(trail_.inode(level))};
+  }
 
   WalkRules rules_;
   FolderTrail trail_;
   std::vector<Level> levels_;  // one per folder of the trail
   std::string path_;
   std::vector<uint32_t> position_;
+  std::vector<FileIdentity> folders_;  // the SubtreeRoot's `above`, then one per folder of the trail
   size_t baseDepth_ = 0;
 };
 
@@ -283,11 +290,13 @@ void DepthFirstWalk::run(Visitor& visitor) {
       trail_.leave();
       path_.resize(levels_.back().pathLength);
       position_.pop_back();
+      folders_.pop_back();
       continue;
     }
     Pending& next = level.pending[level.next++];
     if (!trail_.enter(next.name.c_str())) continue;
     position_.push_back(next.index);
+    folders_.push_back(identityAt(trail_.size() - 1));
     if (rules_.trackPaths) appendName(next.name);
     listLast(visitor);
     while (!stopped() && visitor.wantsHandOff() && handOffShallowest(visitor)) {
@@ -312,6 +321,7 @@ void DepthFirstWalk::listLast(Visitor& visitor) {
   folder.depth = baseDepth_ + at;
   folder.path = path_;
   folder.position = position_;
+  folder.folders = folders_;
   FolderListing listing(fd, ListingBuffer::forThread(ListingBuffer::kWalkSlot), rules_.skipHidden);
   ListedEntry listed;
   uint32_t index = 0;
@@ -358,6 +368,7 @@ bool DepthFirstWalk::handOffShallowest(Visitor& visitor) {
       root.depth = baseDepth_ + k + 1;
       root.position.assign(position_.begin(), position_.begin() + static_cast<std::ptrdiff_t>(level.positionLength));
       root.position.push_back(taken.index);
+      root.above.assign(folders_.begin(), folders_.end() - static_cast<std::ptrdiff_t>(levels_.size() - 1 - k));
       visitor.handOff(std::move(root));
       return true;
     }

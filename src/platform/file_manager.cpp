@@ -157,6 +157,7 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   void descendIntoCurrent() {
     if (frames_.empty()) return;
     if (options_.skipsPackageDescendants && current_.isPackage) return;
+    if (options_.staysOnMount && startsMountIn(trail_.lastFd(), current_.name.c_str())) return;
     // A mount point may start a pseudo file system; the trail refuses those.
     if (!trail_.enter(current_.name.c_str())) return;
     pushFrame(current_.path, current_.level + 1);
@@ -169,284 +170,11 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   bool pendingDescent_ = false;
 };
 
-bool removeEntryAt(int dirFd, const char* name, dev_t device);
-
-// Removes everything inside the open folder that lies on `device`; true when all of it went. A file
-// system mounted below is not entered.
-bool removeContents(int fd, dev_t device) {
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return false;
-  }
-  // Names first: removing while reading may make readdir skip entries.
-  std::vector<std::string> names;
-  while (struct dirent* d = ::readdir(dir)) {
-    if (!isDotOrDotDot(d->d_name)) names.emplace_back(d->d_name);
-  }
-  bool ok = true;
-  for (const std::string& name : names) ok = removeEntryAt(::dirfd(dir), name.c_str(), device) && ok;
-  ::closedir(dir);
-  return ok;
-}
-
-bool removeEntryAt(int dirFd, const char* name, dev_t device) {
-  struct stat st;
-  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-  if (st.st_dev != device) return false;  // a mount point
-  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
-  int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = removeContents(fd, device);
-  return ::unlinkat(dirFd, name, AT_REMOVEDIR) == 0 && ok;
-}
-
-// Removes the entry and, for a folder, everything in it on the folder's own file system.
-bool removeEntryAt(int dirFd, const char* name) {
-  struct stat folder;
-  if (::fstat(dirFd, &folder) != 0) return false;
-  return removeEntryAt(dirFd, name, folder.st_dev);
-}
-
-// Copies one item (file, folder with its contents, link) for a move across volumes. Modes and
-// modification dates are kept.
-// `created`, when given, is set once the item's own entry exists at the destination.
-bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName, bool* created = nullptr);
-
-bool copyTimes(int fd, const struct stat& st) {
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return ::futimens(fd, times) == 0;
-}
-
-bool copyFileData(int in, int out) {
-  std::array<char, 1 << 16> buffer;
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      done += w;
-    }
-  }
-}
-
-bool copyEntryAt(int fromDir, const char* fromName, int toDir, const char* toName, bool* created) {
-  struct stat st;
-  if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
-    ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return false;
-    target.resize(static_cast<size_t>(n));
-    if (::symlinkat(target.c_str(), toDir, toName) != 0) return false;
-    if (created) *created = true;
-    return true;
-  }
-  if (S_ISREG(st.st_mode)) {
-    FdGuard in{::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-    if (in.fd < 0) return false;
-    const int out = ::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) return false;
-    if (created) *created = true;
-    bool ok = copyFileData(in.fd, out);
-    ::fchmod(out, st.st_mode & 07777);
-    copyTimes(out, st);
-    // A full file system may show only when the data is written out.
-    ok = ::fsync(out) == 0 && ok;
-    return ::close(out) == 0 && ok;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    if (::mkdirat(toDir, toName, 0700) != 0) return false;
-    if (created) *created = true;
-    FdGuard dst{::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    int srcFd = ::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dst.fd < 0 || srcFd < 0) {
-      if (srcFd >= 0) ::close(srcFd);
-      return false;
-    }
-    DIR* src = ::fdopendir(srcFd);
-    if (!src) {
-      ::close(srcFd);
-      return false;
-    }
-    bool ok = true;
-    while (ok) {
-      struct dirent* d = ::readdir(src);
-      if (!d) break;
-      if (isDotOrDotDot(d->d_name)) continue;
-      ok = copyEntryAt(::dirfd(src), d->d_name, dst.fd, d->d_name);
-    }
-    ::closedir(src);
-    ::fchmod(dst.fd, st.st_mode & 07777);
-    copyTimes(dst.fd, st);
-    return ok;
-  }
-  if (S_ISFIFO(st.st_mode)) {
-    if (::mkfifoat(toDir, toName, st.st_mode & 07777) != 0) return false;
-    if (created) *created = true;
-    return true;
-  }
-  return false;  // devices and sockets are not copied
-}
-
-// The folder part and the name of a path, for the *at calls.
-std::pair<std::string, std::string> splitPath(const Path& path) {
-  std::string name = lastComponent(path);
-  Path parent = Path(path.native().substr(0, path.native().find_last_not_of('/') + 1)).parent_path();
-  return {parent.empty() ? std::string(".") : parent.native(), name};
-}
-
-// Copies the item in fromDir to `to` on another volume; a partial copy is taken away again.
-bool copyAcrossVolumes(int fromDir, const std::string& fromName, const Path& to) {
-  auto [toDir, toName] = splitPath(to);
-  FdGuard dst{::open(toDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dst.fd < 0) return false;
-  bool created = false;
-  if (copyEntryAt(fromDir, fromName.c_str(), dst.fd, toName.c_str(), &created)) return true;
-  if (created) removeEntryAt(dst.fd, toName.c_str());
-  return false;
-}
-
-bool lexists(const Path& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 FileIdentity identityOf(const struct stat& st) {
   return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-// The folders from base down to folder (both as text without trailing slashes), or nullopt when
-// folder does not lie at or below base or names "." or ".." on the way.
-std::optional<std::vector<std::string>> stepsBelow(const std::string& base, const std::string& folder) {
-  std::vector<std::string> steps;
-  if (folder == base) return steps;
-  const std::string prefix = base == "/" ? base : base + "/";
-  if (folder.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-  size_t pos = prefix.size();
-  while (pos < folder.size()) {
-    size_t slash = folder.find('/', pos);
-    if (slash == std::string::npos) slash = folder.size();
-    std::string step = folder.substr(pos, slash - pos);
-    pos = slash + 1;
-    if (step.empty()) continue;
-    if (step == "." || step == "..") return std::nullopt;
-    steps.push_back(std::move(step));
-  }
-  return steps;
-}
-
-ItemState stateOfFailedOpen(int err) { return err == ENOENT ? ItemState::absent : ItemState::unreachable; }
-
-// Opens `folder` by walking from `base`: base by its path, every folder below it without following a
-// link. `expected` (when not empty) holds the identities that base and each folder must have;
-// `record` receives them. On failure `state` tells why.
-int openAlongTrail(const Path& base, const std::string& folder, const std::vector<FileIdentity>& expected,
-                   std::vector<FileIdentity>* record, ItemState* state) {
-  const std::string baseText = withoutTrailingSlashes(base.native());
-  const std::optional<std::vector<std::string>> steps = stepsBelow(baseText, folder);
-  *state = ItemState::unreachable;
-  if (!steps || (!expected.empty() && expected.size() != steps->size() + 1)) return -1;
-  int fd = ::open(baseText.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    *state = stateOfFailedOpen(errno);
-    return -1;
-  }
-  for (size_t i = 0;; ++i) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || (!expected.empty() && identityOf(st) != expected[i])) {
-      ::close(fd);
-      return -1;
-    }
-    if (record) record->push_back(identityOf(st));
-    if (i == steps->size()) break;
-    const int next = ::openat(fd, (*steps)[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int err = errno;
-    ::close(fd);
-    if (next < 0) {
-      *state = stateOfFailedOpen(err);
-      return -1;
-    }
-    fd = next;
-  }
-  *state = ItemState::present;
-  return fd;
-}
-
 }  // namespace
-
-ReachedParent& ReachedParent::operator=(ReachedParent&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    name_ = std::move(other.name_);
-    folder_ = std::move(other.folder_);
-    state_ = other.state_;
-  }
-  return *this;
-}
-
-ReachedParent::~ReachedParent() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-ReachedParent ReachedParent::reach(const ListedItem& item, ItemTrail* record) {
-  ReachedParent reached;
-  const std::string full = withoutTrailingSlashes(item.path.native());
-  const size_t slash = full.rfind('/');
-  std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? std::string(".")
-                             : slash == 0               ? std::string("/")
-                                                        : full.substr(0, slash);
-  if (name.empty() || name == "." || name == ".." || full == "/") return reached;
-  const ItemTrail& trail = item.trail;
-  const Path base = trail.base.empty() ? Path(folder) : trail.base;
-  if (record) *record = ItemTrail{base, {}, std::nullopt};
-  ItemState state = ItemState::unreachable;
-  const int fd = openAlongTrail(base, folder, trail.folders, record ? &record->folders : nullptr, &state);
-  reached.state_ = state;
-  if (fd < 0) return reached;
-  reached.fd_ = fd;
-  reached.name_ = std::move(name);
-  reached.folder_ = folder;
-  struct stat st;
-  if (::fstatat(fd, reached.name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    reached.state_ = stateOfFailedOpen(errno);
-    return reached;
-  }
-  if (trail.item && *trail.item != identityOf(st)) {
-    reached.state_ = ItemState::unreachable;
-    return reached;
-  }
-  if (record) record->item = identityOf(st);
-  reached.state_ = ItemState::present;
-  return reached;
-}
-
-std::optional<Path> ReachedParent::folderPath() const {
-  if (fd_ < 0) return std::nullopt;
-  const std::string link = "/proc/self/fd/" + std::to_string(fd_);
-  std::string target(4096, '\0');
-  const ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
-  if (n > 0 && static_cast<size_t>(n) < target.size() && target[0] == '/') {
-    target.resize(static_cast<size_t>(n));
-  } else if (char* real = ::realpath(folder_.c_str(), nullptr)) {  // no /proc: the path resolved
-    target = real;
-    std::free(real);
-  } else {
-    return std::nullopt;
-  }
-  // The folder must still be where the system names it.
-  struct stat byPath, byFd;
-  if (::stat(target.c_str(), &byPath) != 0 || ::fstat(fd_, &byFd) != 0 || identityOf(byPath) != identityOf(byFd)) {
-    return std::nullopt;
-  }
-  return Path(target);
-}
 
 Path PosixFileManager::homeDirectoryForCurrentUser() const {
   if (const char* home = std::getenv("HOME"); home && *home) return Path(home);
@@ -525,7 +253,7 @@ std::optional<std::vector<DirectoryEntry>> PosixFileManager::contentsOfFixedFold
   if (withoutTrailingSlashes(folder.native()) == withoutTrailingSlashes(base.native())) {
     ItemState state = ItemState::unreachable;
     trail.base = base;
-    fd = openAlongTrail(base, withoutTrailingSlashes(base.native()), {}, &trail.folders, &state);
+    fd = openFolderAlongTrail(base, base, {}, &trail.folders, &state);
   } else {
     ReachedParent parent = ReachedParent::reach(ListedItem(folder, ItemTrail{base, {}, std::nullopt}), &trail);
     if (parent.state() != ItemState::present) return std::nullopt;
@@ -568,21 +296,6 @@ std::optional<ItemTrail> PosixFileManager::trailTo(const Path& base, const Path&
   return trail;
 }
 
-std::optional<Path> PosixFileManager::linkFreePath(const ListedItem& item) const {
-  const ReachedParent parent = ReachedParent::reach(item);
-  if (parent.state() != ItemState::present) return std::nullopt;
-  const std::optional<Path> folder = parent.folderPath();
-  if (!folder) return std::nullopt;
-  // The item at that path must be the one reached along the trail, now.
-  struct stat byFd, byPath;
-  const Path path = *folder / parent.name();
-  if (::fstatat(parent.fd(), parent.name().c_str(), &byFd, AT_SYMLINK_NOFOLLOW) != 0 ||
-      ::lstat(path.c_str(), &byPath) != 0 || identityOf(byFd) != identityOf(byPath)) {
-    return std::nullopt;
-  }
-  return path;
-}
-
 bool PosixFileManager::isReadable(const Path& path) const { return ::access(path.c_str(), R_OK) == 0; }
 
 bool PosixFileManager::isWritable(const Path& path) const { return ::access(path.c_str(), W_OK) == 0; }
@@ -594,30 +307,16 @@ bool PosixFileManager::isDirectoryListable(const Path& path) const {
   return true;
 }
 
-bool PosixFileManager::moveItem(const ListedItem& from, const Path& to) const {
-  if (isRefusedRemovalTarget(from.path, homeDirectoryForCurrentUser())) return false;
-  const ReachedParent source = ReachedParent::reach(from);
-  if (source.state() != ItemState::present) return false;
-  const char* name = source.name().c_str();
-  if (::renameat2(source.fd(), name, AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  int err = errno;
-  if (err == EINVAL || err == ENOSYS) {
-    // No RENAME_NOREPLACE on this file system: test, then rename.
-    if (lexists(to)) return false;
-    if (::renameat(source.fd(), name, AT_FDCWD, to.c_str()) == 0) return true;
-    err = errno;
-  }
-  if (err != EXDEV || lexists(to)) return false;
-  if (!copyAcrossVolumes(source.fd(), source.name(), to)) return false;
-  // The copy stays when the source cannot be taken away entirely: nothing is lost.
-  return removeEntryAt(source.fd(), name);
+ActResult PosixFileManager::moveItem(const ListedItem& from, const HeldFolder& into, std::string* placed) const {
+  if (isRefusedRemovalTarget(from.path, homeDirectoryForCurrentUser())) return ActResult::refused;
+  const std::string name = lastComponent(from.path);
+  return moveItemInto(
+      from, into, [&](uint64_t n) { return numberedName(name, n); }, placed);
 }
 
-bool PosixFileManager::removeItem(const ListedItem& item) const {
-  if (isRefusedRemovalTarget(item.path, homeDirectoryForCurrentUser())) return false;
-  const ReachedParent parent = ReachedParent::reach(item);
-  if (parent.state() != ItemState::present) return false;
-  return removeEntryAt(parent.fd(), parent.name().c_str());
+ActResult PosixFileManager::removeItem(const ListedItem& item) const {
+  if (isRefusedRemovalTarget(item.path, homeDirectoryForCurrentUser())) return ActResult::refused;
+  return removeItemForGood(item);
 }
 
 bool PosixFileManager::createDirectory(const Path& path, bool withIntermediateDirectories) const {
@@ -637,27 +336,7 @@ bool PosixFileManager::createDirectory(const Path& path, bool withIntermediateDi
   return fileExists(path, &isDir) && isDir;
 }
 
-bool PosixFileManager::posixRename(const ListedItem& from, const Path& to) const {
-  const ReachedParent source = ReachedParent::reach(from);
-  return source.state() == ItemState::present &&
-         ::renameat(source.fd(), source.name().c_str(), AT_FDCWD, to.c_str()) == 0;
-}
-
-void PosixFileManager::clearFileFlags(const ListedItem& item) const {
-  const ReachedParent parent = ReachedParent::reach(item);
-  if (parent.state() != ItemState::present) return;
-  struct stat st;
-  if (::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
-    return;
-  }
-  FdGuard fd{::openat(parent.fd(), parent.name().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
-  if (fd.fd < 0) return;
-  int flags = 0;
-  if (::ioctl(fd.fd, FS_IOC_GETFLAGS, &flags) != 0) return;
-  const int cleared = flags & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
-  if (cleared != flags) ::ioctl(fd.fd, FS_IOC_SETFLAGS, &cleared);
-}
+void PosixFileManager::clearFileFlags(const ListedItem& item) const { clearItemFlags(item); }
 
 bool isHiddenName(const std::string& name) { return !name.empty() && name[0] == '.'; }
 

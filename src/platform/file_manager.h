@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/item_actions.h"
 #include "platform/path.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ struct EnumerationOptions {
   bool skipsHiddenFiles = false;       // names beginning with "."
   bool skipsPackageDescendants = false;  // do not enter bundles (.app and the like)
   bool fetchesModificationDate = true;   // off for walks that only measure (saves a clock lookup)
+  bool staysOnMount = false;             // do not enter a folder that starts another mount (bind mounts included)
 };
 
 // One entry met by a deep enumeration, with its resource values fetched in advance.
@@ -60,41 +62,6 @@ struct ItemAttributes {
   bool isRegularFile = false;
 };
 
-// What stands at the end of a listed item's trail.
-enum class ItemState {
-  absent,       // nothing: the item, or a folder on the way, is gone
-  present,      // the item, reached along its trail
-  unreachable,  // a folder on the way is a link, is no longer the folder listed, or cannot be opened;
-                // or the item is not the one listed
-};
-
-// The parent folder of a listed item, opened along the item's trail (see ItemTrail).
-class ReachedParent {
- public:
-  // Walks the trail; `record`, when given, receives the identities met on the way.
-  static ReachedParent reach(const ListedItem& item, ItemTrail* record = nullptr);
-
-  ReachedParent() = default;
-  ReachedParent(ReachedParent&& other) noexcept { *this = std::move(other); }
-  ReachedParent& operator=(ReachedParent&& other) noexcept;
-  ReachedParent(const ReachedParent&) = delete;
-  ReachedParent& operator=(const ReachedParent&) = delete;
-  ~ReachedParent();
-
-  ItemState state() const { return state_; }
-  // The parent's descriptor (-1 when it was not reached) and the item's name in it.
-  int fd() const { return fd_; }
-  const std::string& name() const { return name_; }
-  // The parent's path as the system names it, with no link in it; nullopt when unknown.
-  std::optional<Path> folderPath() const;
-
- private:
-  int fd_ = -1;
-  std::string name_;
-  std::string folder_;  // the parent as the item's path names it
-  ItemState state_ = ItemState::unreachable;
-};
-
 // The file operations the engines use. Every path is bytes. The real implementation works through
 // POSIX calls; tests derive from it to make single operations refuse.
 class FileManager {
@@ -129,26 +96,19 @@ class FileManager {
   // The trail from base to an existing item, every identity on the way recorded; nullopt when the
   // item is absent or cannot be reached without following a link.
   virtual std::optional<ItemTrail> trailTo(const Path& base, const Path& item) const = 0;
-  // The item's path with no link in it, for commands that take paths, when the item exists
-  // (tested just before) and is reached along its trail; else nullopt.
-  virtual std::optional<Path> linkFreePath(const ListedItem& item) const = 0;
 
   virtual bool isReadable(const Path& path) const = 0;
   virtual bool isWritable(const Path& path) const = 0;
   // True when the folder can be opened for listing.
   virtual bool isDirectoryListable(const Path& path) const = 0;
 
-  // The item operations act relative to the parent reached along the item's trail and fail when it
-  // cannot be reached. Move, also across volumes; fails when the destination exists. A copy across
-  // volumes that fails part-way is taken away again, and the source stays whole.
-  virtual bool moveItem(const ListedItem& from, const Path& to) const = 0;
-  // Remove the item, a folder with all it holds; a link is removed, never its target, and no link
-  // inside a folder is followed.
-  virtual bool removeItem(const ListedItem& item) const = 0;
+  // The item operations are those of platform/item_actions.h, which states their rules.
+  // Moves the item into the held folder under its name, else "base (1).ext", "base (2).ext", ...
+  virtual ActResult moveItem(const ListedItem& from, const HeldFolder& into, std::string* placed = nullptr) const = 0;
+  // Removes the item for good, a folder with all it holds.
+  virtual ActResult removeItem(const ListedItem& item) const = 0;
   virtual bool createDirectory(const Path& path, bool withIntermediateDirectories) const = 0;
-  // POSIX rename(2) of the item; true on 0.
-  virtual bool posixRename(const ListedItem& from, const Path& to) const = 0;
-  // Clear the item's own immutable and append-only flags where permitted; outcome not read.
+  // Clears the item's own immutable and append-only flags where permitted; outcome not read.
   virtual void clearFileFlags(const ListedItem& item) const = 0;
 };
 
@@ -167,14 +127,12 @@ class PosixFileManager : public FileManager {
                                                                    bool skipsHiddenFiles,
                                                                    ItemTrail* folderTrail) const override;
   std::optional<ItemTrail> trailTo(const Path& base, const Path& item) const override;
-  std::optional<Path> linkFreePath(const ListedItem& item) const override;
   bool isReadable(const Path& path) const override;
   bool isWritable(const Path& path) const override;
   bool isDirectoryListable(const Path& path) const override;
-  bool moveItem(const ListedItem& from, const Path& to) const override;
-  bool removeItem(const ListedItem& item) const override;
+  ActResult moveItem(const ListedItem& from, const HeldFolder& into, std::string* placed = nullptr) const override;
+  ActResult removeItem(const ListedItem& item) const override;
   bool createDirectory(const Path& path, bool withIntermediateDirectories) const override;
-  bool posixRename(const ListedItem& from, const Path& to) const override;
   void clearFileFlags(const ListedItem& item) const override;
 };
 
@@ -186,5 +144,10 @@ bool isPackageExtension(const std::string& extension);
 // True for kernel pseudo file systems (proc, sysfs, devtmpfs, devpts, cgroup, debugfs, tracefs, ...)
 // given the f_type of statfs.
 bool isPseudoFileSystemType(long fsType);
+
+// True when both listed items, each opened along its trail without following a final link (and
+// without blocking on a FIFO or device put in its place), are regular files, still the ones their
+// trails record, of the same length and bytes. False when either cannot be reached or read.
+bool haveSameContents(const ListedItem& a, const ListedItem& b);
 
 }  // namespace platform

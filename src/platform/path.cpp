@@ -5,6 +5,10 @@
 
 namespace platform {
 
+ItemTrail listedTrail(Path base, std::span<const FileIdentity> folders, std::optional<FileIdentity> item) {
+  return ItemTrail{std::move(base), std::vector<FileIdentity>(folders.begin(), folders.end()), item};
+}
+
 QString displayPath(const Path& path) { return displayName(path.native()); }
 
 QString displayName(const std::string& bytes) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ struct ItemTrail {
   std::vector<FileIdentity> folders;
   std::optional<FileIdentity> item;
 };
+
+// The trail of an item a listing met on its way down from `base`: `folders` the identities of base
+// and of each folder below it down to the item's parent, top first, `item` the item's own.
+ItemTrail listedTrail(Path base, std::span<const FileIdentity> folders, std::optional<FileIdentity> item);
 
 // An item to remove or move: its path and the trail to it.
 struct ListedItem {

@@ -1,6 +1,6 @@
 #include "platform/trash.h"
 
-#include "platform/file_manager.h"
+#include "platform/item_actions.h"
 #include "platform/logging.h"
 
 #include <QDateTime>
@@ -27,26 +27,6 @@ namespace platform {
 
 namespace {
 
-bool lstatOf(const Path& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
-
-
-bool makeFolder(const Path& path, mode_t mode) {
-  if (::mkdir(path.c_str(), mode) == 0) return true;
-  struct stat st;
-  return errno == EEXIST && lstatOf(path, &st) && S_ISDIR(st.st_mode);
-}
-
-bool makeFolders(const Path& path, mode_t mode) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path.parent_path(), ec)) std::filesystem::create_directories(path.parent_path(), ec);
-  return makeFolder(path, mode);
-}
-
-// A Trash folder usable by this user: files/ and info/ inside it exist or were made.
-bool prepareTrash(const Path& trash) {
-  return makeFolder(trash / "files", 0700) && makeFolder(trash / "info", 0700);
-}
-
 // The device of the nearest existing ancestor of path (the path itself included).
 std::optional<dev_t> deviceOf(Path path) {
   struct stat st;
@@ -69,22 +49,56 @@ Path mountTop(const Path& item, dev_t device) {
   }
 }
 
-// The Trash folder of a mount top: $topdir/.Trash/$uid when $topdir/.Trash is a real folder with
-// the sticky bit, else $topdir/.Trash-$uid; empty when neither can be used.
-Path topTrashFolder(const Path& top) {
-  const std::string uid = std::to_string(::getuid());
+// A Trash folder held open: its files and info folders.
+struct TrashFolders {
+  HeldFolder files;
+  HeldFolder info;
+  bool isOpen() const { return files.isOpen() && info.isOpen(); }
+};
+
+// A held folder that belongs to the user (closed when it does not).
+HeldFolder ownedBy(HeldFolder folder, uid_t uid) {
   struct stat st;
-  const Path shared = top / ".Trash";
-  if (lstatOf(shared, &st) && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-    const Path own = shared / uid;
-    if (makeFolder(own, 0700) && lstatOf(own, &st) && st.st_uid == ::getuid() && prepareTrash(own)) return own;
+  if (folder.isOpen() && (::fstat(folder.fd(), &st) != 0 || st.st_uid != uid)) return {};
+  return folder;
+}
+
+// The files and info folders of an open Trash folder, made when missing; each must be the user's,
+// and with `closed` also closed to group and others.
+TrashFolders trashFoldersIn(const HeldFolder& trash, uid_t uid, bool closed) {
+  if (!trash.isOpen()) return {};
+  const std::optional<uid_t> owner = closed ? std::optional<uid_t>(uid) : std::nullopt;
+  return {ownedBy(openFolderIn(trash.fd(), trash.path(), "files", true, owner), uid),
+          ownedBy(openFolderIn(trash.fd(), trash.path(), "info", true, owner), uid)};
+}
+
+// The home Trash, reached from the home folder when it lies there (else from its own parent) with
+// no link on the way, each missing folder made 0700; the Trash and its folders must be the user's.
+TrashFolders homeTrashFolders(const Path& trash, const Path& home, uid_t uid) {
+  const Path base = !home.empty() && liesBelow(trash.native(), withoutTrailingSlashes(home.native()))
+                        ? Path(withoutTrailingSlashes(home.native()))
+                        : trash.parent_path();
+  return trashFoldersIn(ownedBy(openFolderFrom(base, trash, true, std::nullopt), uid), uid, false);
+}
+
+// The Trash of a mount top, as the freedesktop rules allow: $topdir/.Trash/$uid when $topdir/.Trash
+// is a real folder (no link) with the sticky bit, else $topdir/.Trash-$uid; each the user's own,
+// closed to group and others. Closed when neither can be used.
+TrashFolders topTrashFolders(const Path& top, uid_t uid) {
+  const int topFd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (topFd < 0) return {};
+  const HeldFolder topFolder(topFd, top);
+  const std::string id = std::to_string(uid);
+  const int sharedFd = ::openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (sharedFd >= 0) {
+    const HeldFolder shared(sharedFd, top / ".Trash");
+    struct stat st;
+    if (::fstat(sharedFd, &st) == 0 && (st.st_mode & S_ISVTX)) {
+      TrashFolders own = trashFoldersIn(openFolderIn(sharedFd, shared.path(), id, true, uid), uid, true);
+      if (own.isOpen()) return own;
+    }
   }
-  const Path own = top / (".Trash-" + uid);
-  if (makeFolder(own, 0700) && lstatOf(own, &st) && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-      prepareTrash(own)) {
-    return own;
-  }
-  return {};
+  return trashFoldersIn(openFolderIn(topFd, top, ".Trash-" + id, true, uid), uid, true);
 }
 
 std::string percentEncoded(const std::string& bytes) {
@@ -186,57 +200,47 @@ bool writeAll(int fd, const std::string& text) {
 // The entry names of one Trash: a name is taken when files/ or info/ holds it.
 class TrashNames {
  public:
-  TrashNames(const Path& trash, std::string name) : trash_(trash), name_(std::move(name)) {}
+  TrashNames(const TrashFolders& trash, std::string name) : trash_(trash), name_(std::move(name)) {}
 
   bool taken(uint64_t n) const {
     struct stat st;
     const std::string candidate = candidateName(name_, n);
-    return lstatOf(trash_ / "files" / candidate, &st) || lstatOf(trash_ / "info" / (candidate + ".trashinfo"), &st);
+    return ::fstatat(trash_.files.fd(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           ::fstatat(trash_.info.fd(), (candidate + ".trashinfo").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   }
 
   // Reserves candidate n by making its info file exclusively; the descriptor, or -1 when the name is
   // taken (errno EEXIST) or the file cannot be made.
   int reserve(uint64_t n, std::string* candidate) const {
     *candidate = candidateName(name_, n);
-    const Path infoPath = trash_ / "info" / (*candidate + ".trashinfo");
-    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string info = *candidate + ".trashinfo";
+    const int fd = ::openat(trash_.info.fd(), info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     struct stat st;
-    if (lstatOf(trash_ / "files" / *candidate, &st)) {  // an entry left without its info file
+    if (::fstatat(trash_.files.fd(), candidate->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // An entry left without its info file.
       ::close(fd);
-      ::unlink(infoPath.c_str());
+      ::unlinkat(trash_.info.fd(), info.c_str(), 0);
       errno = EEXIST;
       return -1;
     }
     return fd;
   }
 
-  // A free number above `taken`: doubling steps up to a free one, then halving back to the lowest
-  // free one when the taken numbers run without gaps (as they do when this Trash numbered them).
-  uint64_t freeAbove(uint64_t taken) const {
-    uint64_t step = 1;
-    uint64_t free = taken + step;
-    while (this->taken(free)) {
-      taken = free;
-      step = step < (uint64_t(1) << 40) ? step * 2 : step;
-      free = taken + step;
-    }
-    while (free - taken > 1) {
-      const uint64_t middle = taken + (free - taken) / 2;
-      (this->taken(middle) ? taken : free) = middle;
-    }
-    return free;
+  uint64_t freeAbove(uint64_t n) const {
+    return freeNumberAbove(n, [this](uint64_t k) { return taken(k); });
   }
 
  private:
-  Path trash_;
+  const TrashFolders& trash_;
   std::string name_;
 };
 
-// Moves the item (name in the open folder parentFd) into the Trash folder under a unique name.
-bool moveIntoTrash(int parentFd, const std::string& name, const Path& trash, const std::string& recordedPath) {
+// Moves the reached item into the Trash under a unique name, never replacing an entry.
+bool moveIntoTrash(const ReachedParent& parent, bool isFolder, const TrashFolders& trash,
+                   const std::string& recordedPath) {
   const std::string info = trashInfo(recordedPath);
-  const TrashNames names(trash, name);
+  const TrashNames names(trash, parent.name());
   uint64_t n = 1;
   for (;;) {
     std::string candidate;
@@ -246,28 +250,16 @@ bool moveIntoTrash(int parentFd, const std::string& name, const Path& trash, con
       n = names.freeAbove(n);
       continue;
     }
-    const Path infoPath = trash / "info" / (candidate + ".trashinfo");
-    const Path target = trash / "files" / candidate;
+    const std::string infoName = candidate + ".trashinfo";
     const bool written = writeAll(fd, info);
     const bool closed = ::close(fd) == 0;
-    bool renamed = false;
-    if (closed && written) {
-      renamed = ::renameat2(parentFd, name.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
-      // No RENAME_NOREPLACE on this file system: the reserved name was free a moment ago.
-      if (!renamed && (errno == EINVAL || errno == ENOSYS)) {
-        renamed = ::renameat(parentFd, name.c_str(), AT_FDCWD, target.c_str()) == 0;
-      }
-    }
-    if (!renamed) {
-      const int err = errno;
-      ::unlink(infoPath.c_str());
-      if (written && err == EEXIST) {  // the entry appeared since the name was reserved
-        n = names.freeAbove(n);
-        continue;
-      }
-      return false;
-    }
-    return true;
+    const int err = closed && written
+                        ? renameWithoutReplacing(parent.fd(), parent.name(), isFolder, trash.files.fd(), candidate)
+                        : EIO;
+    if (err == 0) return true;
+    ::unlinkat(trash.info.fd(), infoName.c_str(), 0);
+    if (err != EEXIST) return false;
+    n = names.freeAbove(n);  // the entry appeared since the name was reserved
   }
 }
 
@@ -283,7 +275,8 @@ Path freedesktopHomeTrash() {
 
 bool FreedesktopTrash::trashItem(const ListedItem& listed) {
   const char* homeVariable = std::getenv("HOME");
-  if (isRefusedRemovalTarget(listed.path, homeVariable ? Path(homeVariable) : Path())) {
+  const Path home = homeVariable ? Path(homeVariable) : Path();
+  if (isRefusedRemovalTarget(listed.path, home)) {
     qCInfo(lcTrash, "refused to move %s to the Trash", listed.path.c_str());
     return false;
   }
@@ -292,28 +285,32 @@ bool FreedesktopTrash::trashItem(const ListedItem& listed) {
   const ReachedParent parent = ReachedParent::reach(listed);
   struct stat st;
   if (parent.state() != ItemState::present ||
-      ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      startsMountIn(parent.fd(), parent.name().c_str())) {
     return false;
   }
   const std::optional<Path> folder = parent.folderPath();
   if (!folder) return false;
   const Path item = *folder / parent.name();
+  const uid_t uid = ::geteuid();
 
-  const Path home = freedesktopHomeTrash();
-  const std::optional<dev_t> homeDevice = home.empty() ? std::nullopt : deviceOf(home);
+  const Path homeTrash = freedesktopHomeTrash();
+  const std::optional<dev_t> homeDevice = homeTrash.empty() ? std::nullopt : deviceOf(homeTrash);
   bool moved = false;
   if (homeDevice && *homeDevice == st.st_dev) {
-    moved =
-        makeFolders(home, 0700) && prepareTrash(home) && moveIntoTrash(parent.fd(), parent.name(), home, item.native());
+    const TrashFolders trash = homeTrashFolders(homeTrash, home, uid);
+    moved = trash.isOpen() && moveIntoTrash(parent, S_ISDIR(st.st_mode), trash, item.native());
   } else {
     const Path top = mountTop(item, st.st_dev);
-    const Path trash = topTrashFolder(top);
-    if (!trash.empty()) {
+    const TrashFolders trash = topTrashFolders(top, uid);
+    if (trash.isOpen()) {
       const std::string relative = item.lexically_relative(top).native();
-      moved = moveIntoTrash(parent.fd(), parent.name(), trash, relative.empty() ? item.native() : relative);
+      moved = moveIntoTrash(parent, S_ISDIR(st.st_mode), trash, relative.empty() ? item.native() : relative);
     }
   }
-  const bool gone = moved && ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+  struct stat now;
+  const bool gone = moved && (::fstatat(parent.fd(), parent.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                              now.st_dev != st.st_dev || now.st_ino != st.st_ino);
   if (!gone) qCInfo(lcTrash, "could not move %s to the Trash", item.c_str());
   return gone;
 }

@@ -9,7 +9,7 @@ class Trash {
  public:
   virtual ~Trash() = default;
   // Moves the item, reached along its trail, to the Trash; true only when the move succeeded and
-  // nothing remains at its place.
+  // the item no longer stands at its place.
   virtual bool trashItem(const ListedItem& item) = 0;
 };
 
@@ -18,6 +18,10 @@ class Trash {
 // NAME.trashinfo per item. Empty when neither variable gives a folder.
 Path freedesktopHomeTrash();
 
+// Moves by the rules of platform/item_actions.h: the Trash's files and info folders are held open,
+// reached without a link and the user's own (a top-of-volume Trash also closed to group and others,
+// its shared .Trash sticky), and an entry is never replaced. An item that is itself a mount point is
+// not moved.
 class FreedesktopTrash : public Trash {
  public:
   bool trashItem(const ListedItem& item) override;

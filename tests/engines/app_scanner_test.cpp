@@ -35,11 +35,10 @@ class InertScriptRunner : public platform::ScriptRunner {
 // Refuses to move the items in `stuck`, by file-manager move and by rename.
 class StubbornFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
-    return !stuck.count(from.path) && PosixFileManager::moveItem(from, to);
-  }
-  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
-    return !stuck.count(from.path) && PosixFileManager::posixRename(from, to);
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed) const override {
+    if (stuck.count(from.path)) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
   }
   std::set<Path> stuck;
 };

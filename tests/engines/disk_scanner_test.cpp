@@ -20,6 +20,7 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::Path;
@@ -205,6 +206,34 @@ TEST(DiskScannerTree, DepthRuleBundlesHiddenEntriesAndLinks) {
   // Entries met, hidden ones aside: 8 in the target, 4 in the bundle, 1 in Baz.APP, 1 in each of
   // l1 to l3, 3 in l4, 2 in l5 and 2 in deep.
   EXPECT_EQ(scanner.listedCount(), 23);
+}
+
+// Each node records the device and inode of what the scan listed at its place: the target, its
+// folders and files, bundles, collapsed folders, and a bundle that cannot be read.
+TEST(DiskScannerTree, EveryNodeRecordsTheIdentityOfWhatItListed) {
+  DepthFixture fx;
+  fx.tree.fileOfSize("Locked.app/bin", 5);
+  auto files = std::make_shared<GatedFileManager>();
+  files->refused = {fx.tree.path("Locked.app")};
+  DiskScanner scanner(environmentWith(files));
+  const FileItemPtr root = scanAndWait(scanner, fx.tree.root());
+  ASSERT_TRUE(root);
+  std::vector<std::string> checked;
+  std::function<void(const FileItemPtr&)> check = [&](const FileItemPtr& node) {
+    const std::string relative = node->url().lexically_relative(fx.tree.root()).native();
+    checked.push_back(relative);
+    struct stat st;
+    ASSERT_EQ(::lstat(node->url().c_str(), &st), 0) << relative;
+    EXPECT_EQ(node->identity(), (platform::FileIdentity{st.st_dev, st.st_ino})) << relative;
+    if (node->children()) {
+      for (const FileItemPtr& c : *node->children()) check(c);
+    }
+  };
+  check(root);
+  std::sort(checked.begin(), checked.end());
+  EXPECT_EQ(checked, (std::vector<std::string>{".", "Baz.APP", "Baz.APP/inner.bin", "Foo.app", "Locked.app", "a.txt",
+                                               "empty", "l1", "l1/l2", "l1/l2/l3", "l1/l2/l3/l4", "l1/l2/l3/l4/empty5",
+                                               "l1/l2/l3/l4/f4.bin", "l1/l2/l3/l4/l5", "report.PDF"}));
 }
 
 TEST(DiskScannerTree, DepthLimitOneStillListsTheTargetsSubfolders) {

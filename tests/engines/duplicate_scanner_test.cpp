@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <filesystem>
 #include <mutex>
@@ -43,6 +44,11 @@ QByteArray alteredAt(QByteArray bytes, int64_t offset) {
   return bytes;
 }
 
+QByteArray fileBytes(const Path& path) {
+  QFile file(QString::fromStdString(path.native()));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void setModificationTime(const Path& path, time_t seconds) {
   const timespec times[2] = {{seconds, 0}, {seconds, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
@@ -52,11 +58,10 @@ void setModificationTime(const Path& path, time_t seconds) {
 // Refuses the fallback moves of "stuck" items, so the whole scheme fails for them.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
-  }
-  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed) const override {
+    if (isStuck(from.path)) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
   }
 
  private:
@@ -449,6 +454,92 @@ TEST(DuplicateTrashAfterASwap, NothingBehindALinkMoves) {
   EXPECT_TRUE(std::filesystem::exists(home.tree().path("Downloads/x-old/a.bin")));
   EXPECT_FALSE(std::filesystem::exists(home.tree().path(".local/share/Trash/files/a.bin")));
   EXPECT_FALSE(std::filesystem::exists(home.tree().path(".Trash/a.bin")));
+}
+
+// With the system's Trash: after the scan the scanned folder, or the folder of a selected copy below
+// it, became a link to a folder holding a file of the same name and bytes, or was replaced by that
+// folder. Nothing moves, and every file keeps its bytes.
+TEST(DuplicateTrashAfterASwap, NothingMovesWhenTheScannedFolderOrOneBelowItWasSwapped) {
+  const struct {
+    const char* swapped;
+    const char* victim;
+    bool asLink;
+    const char* copy;  // the selected copy, relative to the swapped folder
+  } cases[] = {
+      {"Downloads", "Precious", true, "x/a.bin"},
+      {"Downloads", "Precious", false, "x/a.bin"},
+      {"Downloads/x", "Precious/x", false, "a.bin"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.swapped) + (c.asLink ? " as a link" : " as a folder");
+    testing_support::ScopedHome home;
+    Environment env = Environment::withHome(home.home());
+    env.scriptRunner = std::make_shared<InertScriptRunner>();
+    const QByteArray bytes = randomBytes(kMiB, 22);
+    setModificationTime(home.tree().file("Documents/keep/a.bin", bytes), 1'000'000'000);
+    setModificationTime(home.tree().file("Downloads/x/a.bin", bytes), 1'100'000'000);
+    home.tree().file("Precious/x/a.bin", bytes);
+    DuplicateScanner scanner(env);
+    scanner.scan(std::vector<Path>{home.tree().path("Documents"), home.tree().path("Downloads")});
+    ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); })) << label;
+    ASSERT_EQ(scanner.duplicateGroups().size(), 1u) << label;
+    const Path swapped = home.tree().path(c.swapped), victim = home.tree().path(c.victim);
+    std::filesystem::rename(swapped, Path(swapped.native() + "-old"));
+    if (c.asLink)
+      std::filesystem::create_directory_symlink(victim, swapped);
+    else
+      std::filesystem::rename(victim, swapped);
+    const Path victimFile = (c.asLink ? victim : swapped) / c.copy;
+
+    std::optional<std::tuple<int, int64_t, int>> counts;
+    scanner.trashSelected(
+        [&](int moved, int64_t movedBytes, int failed) { counts.emplace(moved, movedBytes, failed); });
+    ASSERT_TRUE(waitUntil([&] { return counts.has_value(); })) << label;
+    EXPECT_EQ(*counts, std::make_tuple(0, int64_t{0}, 1)) << label;
+    EXPECT_EQ(fileBytes(victimFile), bytes) << label;
+    EXPECT_EQ(fileBytes(Path(swapped.native() + "-old") / c.copy), bytes) << label;
+    EXPECT_EQ(fileBytes(home.tree().path("Documents/keep/a.bin")), bytes) << label;
+    EXPECT_FALSE(std::filesystem::exists(home.tree().path(".local/share/Trash/files/a.bin"))) << label;
+    EXPECT_FALSE(std::filesystem::exists(home.tree().path(".Trash/a.bin"))) << label;
+  }
+}
+
+// A kept copy rewritten after the scan with other bytes, its size and modification time restored
+// (as `touch -r` does): the set's selected copies all stay.
+TEST_F(DuplicateScannerTest, AKeptCopyWhoseBytesChangedUnderItsOldDateKeepsTheSet) {
+  const QByteArray bytes = randomBytes(kMiB, 23), other = randomBytes(2 * kMiB, 24);
+  setModificationTime(tree_.file("root/same-a", bytes), 1'000'000'000);
+  setModificationTime(tree_.file("root/same-b", bytes), 1'100'000'000);
+  setModificationTime(tree_.file("root/same-c", bytes), 1'200'000'000);
+  setModificationTime(tree_.file("root/other-a", other), 1'000'000'000);
+  setModificationTime(tree_.file("root/other-b", other), 1'100'000'000);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  ASSERT_EQ(scanner_->duplicateGroups().size(), 2u);
+
+  const Path kept = tree_.path("root/same-a");
+  struct stat before {};
+  ASSERT_EQ(::stat(kept.c_str(), &before), 0);
+  const QByteArray rewritten = alteredAt(bytes, kMiB / 2);
+  {
+    QFile file(QString::fromStdString(kept.native()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly));
+    ASSERT_EQ(file.write(rewritten), rewritten.size());
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, kept.c_str(), times, 0), 0);
+
+  std::optional<std::tuple<int, int64_t, int>> counts;
+  scanner_->trashSelected(
+      [&](int moved, int64_t movedBytes, int failed) { counts.emplace(moved, movedBytes, failed); });
+  ASSERT_TRUE(waitUntil([&] { return counts.has_value(); }));
+  // The other set still moves its selected copy.
+  EXPECT_EQ(*counts, std::make_tuple(1, 2 * kMiB, 2));
+  EXPECT_EQ(fileBytes(tree_.path("root/same-b")), bytes);
+  EXPECT_EQ(fileBytes(tree_.path("root/same-c")), bytes);
+  EXPECT_EQ(fileBytes(kept), rewritten);
+  EXPECT_FALSE(std::filesystem::exists(tree_.path("root/other-b")));
+  ASSERT_EQ(shape(), (Shape{{kMiB, {"same-a", "same-b", "same-c"}}}));
+  for (const auto& file : scanner_->duplicateGroups()[0].files()) EXPECT_FALSE(file.isSelected());
 }
 
 // The pending flag spans a trash from its request to the publication of what is left, so a page

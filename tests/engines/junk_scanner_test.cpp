@@ -38,8 +38,9 @@ class FixtureFileManager : public testing_support::LogicalSizeFileManager {
   bool isWritable(const Path& path) const override {
     return !notWritable.contains(path) && LogicalSizeFileManager::isWritable(path);
   }
-  bool removeItem(const platform::ListedItem& item) const override {
-    return !refuseRemoval.contains(item.path) && LogicalSizeFileManager::removeItem(item);
+  platform::ActResult removeItem(const platform::ListedItem& item) const override {
+    if (refuseRemoval.contains(item.path)) return platform::ActResult::denied;
+    return LogicalSizeFileManager::removeItem(item);
   }
 };
 
@@ -538,7 +539,7 @@ TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
   EXPECT_FALSE(std::filesystem::exists(gone));
   // The last resort was asked for the stuck item only, with administrator rights.
   ASSERT_EQ(scripts->scripts.size(), 1u);
-  EXPECT_NE(scripts->scripts[0].find("rm -rf"), std::string::npos);
+  EXPECT_NE(scripts->scripts[0].find("quivane-act' 'remove'"), std::string::npos);
   EXPECT_NE(scripts->scripts[0].find("stuck.log"), std::string::npos);
   EXPECT_NE(scripts->scripts[0].find("with administrator privileges"), std::string::npos);
 }

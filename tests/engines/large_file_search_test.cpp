@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -278,6 +279,28 @@ TEST(LargeFileSearch, EqualSizesKeepTheWalkOrderAcrossSubtreesSearchedInParallel
                         [](const std::string& path) { return path.ends_with("larger.bin"); });
   platform::WorkQueue pool("test.search", 8);
   for (int round = 0; round < 3; ++round) EXPECT_EQ(pathsOf(searchFolder(tree.root(), pool)), expected);
+}
+
+// After the search, the root or a folder below it is replaced by another real folder that holds the
+// very file found (a hard link of it) under its name: the file is no longer reached along its trail.
+TEST(LargeFileSearch, AFindIsReachedOnlyThroughTheFoldersTheSearchListed) {
+  for (const char* swapped : {"root", "root/a", "root/a/b"}) {
+    FixtureTree tree;
+    sparseFile(tree.path("root/a/b/big.bin"), kFloor);
+    platform::WorkQueue pool("test.search", 2);
+    const auto results = searchFolder(tree.path("root"), pool);
+    ASSERT_EQ(results.size(), 1u) << swapped;
+    const platform::PosixFileManager files;
+    EXPECT_EQ(files.itemState(results[0].listedItem()), platform::ItemState::present) << swapped;
+
+    // The same names down to the file, in new folders from the swapped one on.
+    const platform::Path old = tree.path(std::string(swapped) + "-old");
+    std::filesystem::rename(tree.path(swapped), old);
+    std::filesystem::create_directories(tree.path("root/a/b"));
+    const std::string below = tree.path("root/a/b/big.bin").lexically_relative(tree.path(swapped)).native();
+    ASSERT_EQ(::link((old / below).c_str(), tree.path("root/a/b/big.bin").c_str()), 0) << swapped;
+    EXPECT_EQ(files.itemState(results[0].listedItem()), platform::ItemState::unreachable) << swapped;
+  }
 }
 
 TEST(LargeFileSearch, TheRecordCarriesTheFileDateAndANewIdentityPerSearch) {

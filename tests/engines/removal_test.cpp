@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
-#include <grp.h>
 #include <linux/fs.h>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,22 +64,21 @@ class ShellRunner : public platform::ScriptRunner {
 // The POSIX file manager with single operations made to refuse or to lie.
 class SubstituteFileManager : public platform::PosixFileManager {
  public:
-  bool refusesRemove = false;
-  bool refusesMove = false;
+  bool refusesRemove = false;  // as when permission is denied
+  bool refusesMove = false;    // as when permission is denied
   bool movesNothingButReportsSuccess = false;
-  bool refusesRename = false;
   bool removeReportsSuccessOnly = false;
 
-  bool removeItem(const platform::ListedItem& item) const override {
-    if (removeReportsSuccessOnly) return true;
-    return !refusesRemove && PosixFileManager::removeItem(item);
+  platform::ActResult removeItem(const platform::ListedItem& item) const override {
+    if (removeReportsSuccessOnly) return platform::ActResult::done;
+    if (refusesRemove) return platform::ActResult::denied;
+    return PosixFileManager::removeItem(item);
   }
-  bool moveItem(const platform::ListedItem& from, const Path& to) const override {
-    if (movesNothingButReportsSuccess) return true;
-    return !refusesMove && PosixFileManager::moveItem(from, to);
-  }
-  bool posixRename(const platform::ListedItem& from, const Path& to) const override {
-    return !refusesRename && PosixFileManager::posixRename(from, to);
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed) const override {
+    if (movesNothingButReportsSuccess) return platform::ActResult::done;
+    if (refusesMove) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
   }
 };
 
@@ -98,6 +95,7 @@ struct Rig {
     env.fileManager = files;
     env.trash = trash;
     env.scriptRunner = runner;
+    env.privilegedHelper = testing_support::privilegedHelperPath();
   }
 };
 
@@ -112,16 +110,6 @@ const std::vector<std::pair<const char*, Routine>>& allRoutines() {
       {"duplicates", removal::duplicateMoveToTrash},
   };
   return routines;
-}
-
-std::string currentUser() {
-  const struct passwd* pw = ::getpwuid(::getuid());
-  return pw ? pw->pw_name : std::to_string(::getuid());
-}
-
-std::string currentGroup() {
-  const struct group* gr = ::getgrgid(::getgid());
-  return gr ? gr->gr_name : std::to_string(::getgid());
 }
 
 const std::string kAwkward = "it's \"q\" back\\slash $HOME `id` ${x} ; a b\nnew";
@@ -244,16 +232,18 @@ TEST(JunkRemoval, FailedTrashFallsBackToRemovalNeverToAHandMove) {
   EXPECT_TRUE(s.runner->scripts.empty());
 }
 
-TEST(JunkRemoval, RefusedRemovalRunsPrivilegedRemovalOfTheLiteralPath) {
+TEST(JunkRemoval, DeniedRemovalRunsTheHelperOnThePinnedTrail) {
   for (bool isTrashGroup : {false, true}) {
     Home h;
     Rig s(h.home(), false);
     s.files->refusesRemove = true;
     const Path victim = h.tree().file("Caches/" + kAwkward, "x");
     const Path bystander = h.tree().file("Caches/it's", "keep");
+    platform::PrivilegedRequest request;
+    request.item = platform::pinnedItem(victim).value();
     EXPECT_TRUE(removal::deleteItemSafely(victim, isTrashGroup, s.env));
     ASSERT_EQ(s.runner->scripts.size(), 1u);
-    EXPECT_EQ(s.runner->scripts[0].commandLine, "rm -rf --one-file-system " + platform::shellQuote(victim.native()));
+    EXPECT_EQ(s.runner->scripts[0].commandLine, platform::privilegedCommandLine(s.env.privilegedHelper, request));
     EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
     EXPECT_FALSE(s.files->fileExists(victim));
     EXPECT_TRUE(s.files->fileExists(bystander));
@@ -309,55 +299,53 @@ TEST(MoveToTrash, FailedTrashMovesIntoHomeTrashUnderAFreeName) {
   }
 }
 
-TEST(MoveToTrash, MoveThatReportsSuccessWhileItemStaysLeadsToRename) {
-  Home h;
-  Rig s(h.home(), false);
-  s.files->movesNothingButReportsSuccess = true;
-  const Path item = h.tree().file("dup.jpg", "x");
-  EXPECT_TRUE(removal::duplicateMoveToTrash(item, s.env));
-  EXPECT_TRUE(s.files->fileExists(h.homeTrash() / "dup.jpg"));
-  EXPECT_TRUE(s.runner->scripts.empty());
-}
-
-TEST(MoveToTrash, LastResortMovesTheLiteralPath) {
-  struct Case {
-    const char* name;
-    bool (*routine)(const platform::ListedItem&, const Environment&);
-    bool privileged;
-  } cases[] = {{"uninstaller", removal::uninstallerMoveToTrash, true},
-               {"duplicates", removal::duplicateMoveToTrash, false}};
-  for (const Case& c : cases) {
+TEST(MoveToTrash, AMoveReportedDoneWhileTheItemStaysIsNotDone) {
+  for (auto routine : {removal::uninstallerMoveToTrash, removal::duplicateMoveToTrash}) {
     Home h;
     Rig s(h.home(), false);
-    s.files->refusesMove = true;
-    s.files->refusesRename = true;
-    const Path victim = h.tree().file("src/" + kAwkward, "payload");
-    const Path bystander = h.tree().file("src/it's", "keep");
-    h.tree().file(".Trash/" + kAwkward, "occupied");
-    EXPECT_TRUE(c.routine(victim, s.env)) << c.name;
-    ASSERT_EQ(s.runner->scripts.size(), 1u) << c.name;
-    const Path destination = h.homeTrash() / (kAwkward + " (1)");
-    std::string expected =
-        "mv -f " + platform::shellQuote(victim.native()) + " " + platform::shellQuote(destination.native());
-    if (c.privileged) {
-      // The owner is named before elevation, so the item goes back to the user, not to root.
-      expected += " && chown -R " + platform::shellQuote(currentUser()) + ":" +
-                  platform::shellQuote(currentGroup()) + " " + platform::shellQuote(destination.native());
-    }
-    EXPECT_EQ(s.runner->scripts[0].commandLine, expected) << c.name;
-    EXPECT_EQ(s.runner->scripts[0].withAdministratorPrivileges, c.privileged) << c.name;
-    EXPECT_FALSE(s.files->fileExists(victim)) << c.name;
-    EXPECT_EQ(s.files->attributesOfItem(destination)->size, 7) << c.name;
-    EXPECT_EQ(s.files->attributesOfItem(h.homeTrash() / kAwkward)->size, 8) << c.name;
-    EXPECT_TRUE(s.files->fileExists(bystander)) << c.name;
+    s.files->movesNothingButReportsSuccess = true;
+    const Path item = h.tree().file("dup.jpg", "x");
+    EXPECT_FALSE(routine(item, s.env));
+    EXPECT_TRUE(s.files->fileExists(item));
+    EXPECT_TRUE(s.runner->scripts.empty());
   }
+}
+
+TEST(MoveToTrash, TheUninstallersLastResortIsTheHelpersMoveTheDuplicatesHasNone) {
+  Home h;
+  Rig s(h.home(), false);
+  s.files->refusesMove = true;
+  const Path victim = h.tree().file("src/" + kAwkward, "payload");
+  const Path bystander = h.tree().file("src/it's", "keep");
+  h.tree().file(".Trash/" + kAwkward, "occupied");
+  ::chmod(h.homeTrash().c_str(), 0700);
+  EXPECT_FALSE(removal::duplicateMoveToTrash(victim, s.env));
+  EXPECT_TRUE(s.runner->scripts.empty());
+
+  platform::PrivilegedRequest request;
+  request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
+  request.item = platform::pinnedItem(victim).value();
+  request.home = h.home();
+  request.uid = ::getuid();
+  request.gid = ::getgid();
+  EXPECT_TRUE(removal::uninstallerMoveToTrash(victim, s.env));
+  ASSERT_EQ(s.runner->scripts.size(), 1u);
+  EXPECT_EQ(s.runner->scripts[0].commandLine, platform::privilegedCommandLine(s.env.privilegedHelper, request));
+  EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
+  const Path destination = h.homeTrash() / (kAwkward + " (1)");
+  EXPECT_FALSE(s.files->fileExists(victim));
+  EXPECT_EQ(s.files->attributesOfItem(destination)->size, 7);
+  EXPECT_EQ(s.files->attributesOfItem(h.homeTrash() / kAwkward)->size, 8);
+  EXPECT_TRUE(s.files->fileExists(bystander));
+  struct stat st;
+  ASSERT_EQ(::lstat(destination.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::getuid());
 }
 
 TEST(MoveToTrash, ScriptThatLeavesTheItemEndsFalse) {
   Home h;
   Rig s(h.home(), false, /*scriptExecutes=*/false);
   s.files->refusesMove = true;
-  s.files->refusesRename = true;
   const Path item = h.tree().file("kept", "x");
   EXPECT_FALSE(removal::uninstallerMoveToTrash(item, s.env));
   EXPECT_EQ(s.runner->scripts.size(), 1u);
@@ -389,30 +377,38 @@ TEST(MoveToTrash, ImmutableFlagIsClearedByMoveSchemesOnly) {
   EXPECT_TRUE(s.files->fileExists(h.systemTrash() / "locked"));
 }
 
-TEST(FreeDestination, NamesFollowTheCountedPattern) {
+TEST(HomeFallbackMove, NamesFollowTheCountedPatternAndNothingIsReplaced) {
   Home h;
   platform::PosixFileManager fm;
-  const Path folder = h.tree().folder("bin");
   struct Case {
     std::string item;
     std::vector<std::string> occupied;
     std::string expected;
   } cases[] = {
-      {"/x/report.pdf", {}, "report.pdf"},
-      {"/x/report.pdf", {"report.pdf"}, "report (1).pdf"},
-      {"/x/report.pdf", {"report.pdf", "report (1).pdf"}, "report (2).pdf"},
-      {"/x/archive.tar.gz", {"archive.tar.gz"}, "archive.tar (1).gz"},
-      {"/x/Notes", {"Notes"}, "Notes (1)"},
-      {"/x/Mail.app/", {"Mail.app"}, "Mail (1).app"},
+      {"report.pdf", {}, "report.pdf"},
+      {"report.pdf", {"report.pdf"}, "report (1).pdf"},
+      {"report.pdf", {"report.pdf", "report (1).pdf"}, "report (2).pdf"},
+      {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (1).gz"},
+      {"Notes", {"Notes"}, "Notes (1)"},
+      {"Mail.app", {"Mail.app"}, "Mail (1).app"},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directory(folder);
-    for (const auto& name : c.occupied) h.tree().file("bin/" + name);
-    EXPECT_EQ(removal::freeDestination(folder, c.item, fm), folder / c.expected) << c.item;
+    std::filesystem::remove_all(h.homeTrash());
+    const platform::HeldFolder trash = platform::openHomeFallbackTrash(h.home(), ::geteuid());
+    ASSERT_TRUE(trash.isOpen());
+    for (const auto& name : c.occupied) h.tree().file(".Trash/" + name, "occupied");
+    const Path item = h.tree().file("src/" + c.item, "moved");
+    std::string placed;
+    EXPECT_EQ(fm.moveItem(item, trash, &placed), platform::ActResult::done) << c.item;
+    EXPECT_EQ(placed, c.expected) << c.item;
+    for (const auto& name : c.occupied) EXPECT_EQ(fm.attributesOfItem(h.homeTrash() / name)->size, 8) << c.item;
   }
-  h.tree().symlink("/nonexistent", "bin/dangling");
-  EXPECT_EQ(removal::freeDestination(folder, "/x/dangling", fm), folder / "dangling (1)");
+  // A dangling link takes its name too.
+  const platform::HeldFolder trash = platform::openHomeFallbackTrash(h.home(), ::geteuid());
+  h.tree().symlink("/nonexistent", ".Trash/dangling");
+  std::string placed;
+  EXPECT_EQ(fm.moveItem(h.tree().file("src/dangling", "x"), trash, &placed), platform::ActResult::done);
+  EXPECT_EQ(placed, "dangling (1)");
 }
 
 TEST(Removal, DotSegmentsTheHomeFolderAndTheRootAreRefusedUntouched) {
@@ -432,12 +428,13 @@ TEST(Removal, DotSegmentsTheHomeFolderAndTheRootAreRefusedUntouched) {
     }
   }
   platform::PosixFileManager fm;
-  EXPECT_FALSE(fm.removeItem(h.tree().path("sub/.")));
-  EXPECT_FALSE(fm.removeItem(h.home()));
-  EXPECT_FALSE(fm.moveItem(h.tree().path("sub/inner/.."), h.tree().path("moved")));
+  EXPECT_EQ(fm.removeItem(h.tree().path("sub/.")), platform::ActResult::refused);
+  EXPECT_EQ(fm.removeItem(h.home()), platform::ActResult::refused);
+  const platform::HeldFolder into = platform::openFolderFrom(h.home(), h.tree().folder("moved"), false, std::nullopt);
+  EXPECT_EQ(fm.moveItem(h.tree().path("sub/inner/.."), into), platform::ActResult::refused);
   EXPECT_TRUE(fm.fileExists(h.tree().path("sub/inner/keep.txt")));
   EXPECT_TRUE(fm.fileExists(h.tree().path("top.txt")));
-  EXPECT_FALSE(fm.fileExists(h.tree().path("moved")));
+  EXPECT_TRUE(std::filesystem::is_empty(h.tree().path("moved")));
 }
 
 TEST(Removal, APathThroughALinkRemovesWhatTheSystemFindsThere) {
@@ -475,7 +472,7 @@ namespace {
 // manager's own removal runs.
 class OvertakenFileManager : public platform::PosixFileManager {
  public:
-  bool removeItem(const platform::ListedItem& item) const override {
+  platform::ActResult removeItem(const platform::ListedItem& item) const override {
     std::error_code ec;
     std::filesystem::remove_all(item.path, ec);
     return PosixFileManager::removeItem(item);
@@ -526,24 +523,19 @@ TEST(Removal, TwoRemovalsOfOneItemAtOnceAskForNoPrivileges) {
   }
 }
 
-TEST(Removal, PrivilegedStepsNameTheItemByAPathWithoutLinks) {
+TEST(Removal, PrivilegedStepsTakeTheTrailPinnedBeforeTheyAsk) {
   Home h;
   h.tree().file("real/folder/victim", "x");
   const Path linked = h.tree().symlink(h.tree().path("real/folder").native(), "link") / "victim";
-  const Path real = std::filesystem::canonical(h.tree().path("real/folder")) / "victim";
   Rig junk(h.home(), false, /*scriptExecutes=*/false);
   junk.files->refusesRemove = true;
+  platform::PrivilegedRequest request;
+  request.item = platform::pinnedItem(linked).value();
+  EXPECT_EQ(request.item.trail.folders.size(), 1u);
+  EXPECT_TRUE(request.item.trail.item);
   EXPECT_FALSE(removal::deleteItemSafely(linked, false, junk.env));
   ASSERT_EQ(junk.runner->scripts.size(), 1u);
-  EXPECT_EQ(junk.runner->scripts[0].commandLine, "rm -rf --one-file-system " + platform::shellQuote(real.native()));
-
-  Rig move(h.home(), false, /*scriptExecutes=*/false);
-  move.files->refusesMove = true;
-  move.files->refusesRename = true;
-  EXPECT_FALSE(removal::duplicateMoveToTrash(linked, move.env));
-  ASSERT_EQ(move.runner->scripts.size(), 1u);
-  EXPECT_EQ(move.runner->scripts[0].commandLine, "mv -f " + platform::shellQuote(real.native()) + " " +
-                                                     platform::shellQuote((h.homeTrash() / "victim").native()));
+  EXPECT_EQ(junk.runner->scripts[0].commandLine, platform::privilegedCommandLine(junk.env.privilegedHelper, request));
 
   // An item found gone by the plain steps is not handed to them.
   Rig gone(h.home(), false, /*scriptExecutes=*/false);
@@ -552,24 +544,80 @@ TEST(Removal, PrivilegedStepsNameTheItemByAPathWithoutLinks) {
   EXPECT_TRUE(gone.runner->scripts.empty());
 }
 
-// A Trash entry with another file system mounted inside it: neither the removal for good nor the
-// privileged removal (run here by the shell) reaches across into the mounted one; the entry stays
-// and counts as not removed.
+// A Trash entry with another file system mounted inside it: the removal for good is refused with
+// nothing touched, the privileged removal is not asked for; the entry counts as not removed.
 TEST(JunkRemoval, NoRemovalCrossesIntoAFileSystemMountedInside) {
-  Home h;
-  Rig s(h.home(), false);
-  const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
-  h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
-  const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
-  ScopedTmpfs tmpfs(mountPoint, "1m");
-  if (!tmpfs.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
-  const Path kept = h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
+  for (bool bind : {false, true}) {
+    Home h;
+    Rig s(h.home(), false);
+    const Path entry = h.tree().folder(".local/share/Trash/files/mounted");
+    h.tree().file(".local/share/Trash/files/mounted/own.txt", "x");
+    const Path mountPoint = h.tree().folder(".local/share/Trash/files/mounted/inside");
+    h.tree().file("victim/kept.txt", "keep");
+    std::optional<ScopedTmpfs> tmpfs;
+    std::optional<testing_support::ScopedBindMount> bound;
+    if (bind) {
+      bound.emplace(h.tree().path("victim"), mountPoint);
+      if (!bound->mounted()) GTEST_SKIP() << "no bind mount can be made here (needs root)";
+    } else {
+      tmpfs.emplace(mountPoint, "1m");
+      if (!tmpfs->mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+      h.tree().file(".local/share/Trash/files/mounted/inside/kept.txt", "keep");
+    }
+    const Path kept = mountPoint / "kept.txt";
+    EXPECT_FALSE(removal::deleteItemSafely(entry, true, s.env)) << bind;
+    EXPECT_TRUE(std::filesystem::exists(kept)) << bind;
+    EXPECT_TRUE(std::filesystem::exists(h.tree().path(".local/share/Trash/files/mounted/own.txt"))) << bind;
+    EXPECT_TRUE(s.runner->scripts.empty()) << bind;
+  }
+}
 
-  EXPECT_FALSE(removal::deleteItemSafely(entry, true, s.env));
-  EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_TRUE(std::filesystem::exists(entry));
-  ASSERT_EQ(s.runner->scripts.size(), 1u);
-  EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
+// A program that makes its folder again at once (as running programs do with their caches): the
+// listed folder is in the Trash, so the step is done.
+TEST(Removal, AnItemMadeAgainRightAfterItsMoveCountsAsMoved) {
+  class RecreatingTrash : public platform::Trash {
+   public:
+    bool trashItem(const platform::ListedItem& item) override {
+      const bool moved = real.trashItem(item);
+      std::filesystem::create_directory(item.path);
+      return moved;
+    }
+    platform::FreedesktopTrash real;
+  };
+  for (const auto& [name, routine] : allRoutines()) {
+    if (name == std::string("junk trash group") || name == std::string("junk privileged")) continue;
+    Home h;
+    Rig s(h.home(), true);
+    s.env.trash = std::make_shared<RecreatingTrash>();
+    const Path item = h.tree().file("Library/Caches/app/blob", "x").parent_path();
+    EXPECT_TRUE(routine(item, s.env)) << name;
+    EXPECT_TRUE(std::filesystem::exists(h.systemTrash() / "app/blob")) << name;
+    EXPECT_TRUE(std::filesystem::is_empty(item)) << name;  // the program's new folder stays
+  }
+}
+
+// Two same-named items moved at once while the system Trash cannot take them: each lands in the
+// home folder's .Trash under a name of its own.
+TEST(MoveToTrash, SameNamedFallbackMovesAtOnceLoseNothing) {
+  Home h;
+  Rig s(h.home(), false, /*scriptExecutes=*/false);
+  constexpr int kRounds = 200;
+  for (int side = 0; side < 2; ++side) {
+    for (int i = 0; i < kRounds; ++i) {
+      h.tree().file("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.jpg",
+                    QByteArray::number(side * kRounds + i));
+    }
+  }
+  auto mover = [&](int side, bool (*routine)(const platform::ListedItem&, const Environment&)) {
+    for (int i = 0; i < kRounds; ++i) {
+      EXPECT_TRUE(routine(h.tree().path("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.jpg"), s.env));
+    }
+  };
+  std::thread other(mover, 1, removal::uninstallerMoveToTrash);
+  mover(0, removal::duplicateMoveToTrash);
+  other.join();
+  EXPECT_EQ(entriesBelow(h.homeTrash()).size(), 2u * kRounds);
+  EXPECT_TRUE(s.runner->scripts.empty());
 }
 
 TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole) {
@@ -585,8 +633,10 @@ TEST(MoveToTrash, AMoveOntoAFullFileSystemLeavesNoPartialCopyAndTheOriginalWhole
   const std::vector<std::string> before = entriesBelow(h.tree().path("src"));
 
   platform::PosixFileManager fm;
-  EXPECT_FALSE(fm.moveItem(file, small / "big.bin"));
-  EXPECT_FALSE(fm.moveItem(tree, small / "tree"));
+  const platform::HeldFolder into = platform::openFolderFrom(h.home(), small, false, std::nullopt);
+  ASSERT_TRUE(into.isOpen());
+  EXPECT_EQ(fm.moveItem(file, into), platform::ActResult::failed);
+  EXPECT_EQ(fm.moveItem(tree, into), platform::ActResult::failed);
   EXPECT_TRUE(entriesBelow(small).empty());
   EXPECT_EQ(entriesBelow(h.tree().path("src")), before);
 
@@ -617,14 +667,12 @@ TEST(MoveToTrash, AcrossVolumesOnlyThePrivilegedLastResortCopiesAndItLeavesNoSta
 
   Rig duplicates(roomy, false);
   duplicates.files->refusesMove = true;
-  duplicates.files->refusesRename = true;
   EXPECT_FALSE(removal::duplicateMoveToTrash(tree, duplicates.env));
   EXPECT_TRUE(duplicates.runner->scripts.empty());  // a copy by mv could be left half-done
   EXPECT_EQ(entriesBelow(tree), before);
 
   Rig uninstaller(roomy, false);
   uninstaller.files->refusesMove = true;
-  uninstaller.files->refusesRename = true;
   EXPECT_TRUE(removal::uninstallerMoveToTrash(tree, uninstaller.env));
   EXPECT_EQ(uninstaller.runner->scripts.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(tree));

@@ -83,7 +83,7 @@ TEST(FileItemNode, UrlsOfCompactNodes) {
 }
 
 // A scan holds millions of nodes; keep the node small.
-TEST(FileItemNode, Compact) { EXPECT_LE(sizeof(FileItem), 136u); }
+TEST(FileItemNode, Compact) { EXPECT_LE(sizeof(FileItem), 144u); }
 
 // Nodes are made on scanner threads and dropped on the main thread, in any order.
 TEST(FileItemNode, NodesOutliveTheThreadThatMadeThem) {

@@ -8,13 +8,18 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDebug>
 #include <QImage>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QStringEncoder>
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <mutex>
+#include <ostream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -241,9 +246,15 @@ class SameValue {
   std::set<std::pair<const void*, const void*>> seen_;
 };
 
-// Parses in a forked child whose address space may grow by `headroom` bytes at most: whether the
-// child read the bytes as a property list within that.
-bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
+// How a forked child fared with a list: read it (and released the value), refused it, or failed
+// (ran out of memory, crashed or hung).
+enum class ChildParse { Read, Refused, Failed };
+void PrintTo(ChildParse outcome, std::ostream* out) {
+  *out << (outcome == ChildParse::Read ? "read" : outcome == ChildParse::Refused ? "refused" : "failed");
+}
+
+// Parses in a forked child whose address space may grow by `headroom` bytes at most.
+ChildParse parseInChild(const QByteArray& bytes, rlim_t headroom) {
   const pid_t child = ::fork();
   if (child == 0) {
     long pages = 0;
@@ -256,14 +267,21 @@ bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
     if (pages <= 0 || ::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(2);
     ::alarm(30);  // a sanitizer out of memory may hang rather than exit
     try {
-      ::_exit(parsePropertyList(bytes) ? 0 : 1);
+      const bool read = parsePropertyList(bytes).has_value();  // the value is released here
+      ::_exit(read ? 0 : 1);
     } catch (...) {
       ::_exit(3);  // out of memory
     }
   }
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return ChildParse::Failed;
+  if (WEXITSTATUS(status) == 0) return ChildParse::Read;
+  return WEXITSTATUS(status) == 1 ? ChildParse::Refused : ChildParse::Failed;
+}
+
+// Whether a forked child read the bytes as a property list within `headroom` more bytes.
+bool parsesWithin(const QByteArray& bytes, rlim_t headroom) {
+  return parseInChild(bytes, headroom) == ChildParse::Read;
 }
 
 // The binary list of one dictionary holding each of the objects under its key.
@@ -389,6 +407,169 @@ TEST(PropertyList, ReadsWhatTheFormatAllowsInBoundedMemory) {
     ASSERT_TRUE(parsed.has_value());
     EXPECT_TRUE(SameValue()(*parsed, c.expected));
   }
+}
+
+// A binary date at the extremes of QDateTime's range still reads; one beyond it, or not a number,
+// reads as a null value under its key alone, as an integer beyond 64 bits does.
+TEST(PropertyList, BinaryDatesBeyondTheRangeOfQDateTimeReadAsNull) {
+  constexpr qint64 kReferenceMSecs = 978307200000;  // 2001-01-01 after 1970-01-01
+  const auto utc = [](int year, int month, int day, QTime time = QTime(0, 0)) {
+    return QVariant(QDateTime(QDate(year, month, day), time, Qt::UTC));
+  };
+  const auto sinceUnixEpoch = [](qint64 msecs) { return QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC)); };
+  const struct {
+    const char* key;
+    double seconds;
+    QVariant expected;
+  } cases[] = {
+      {"reference date", 0.0, utc(2001, 1, 1)},
+      {"a day and a half second later", 86400.5, utc(2001, 1, 2, QTime(0, 0, 0, 500))},
+      {"Unix epoch", -978307200.0, utc(1970, 1, 1)},
+      {"first day of year 1", -63113904000.0, utc(1, 1, 1)},
+      {"last second of year 9999", 252423993599.0, utc(9999, 12, 31, QTime(23, 59, 59))},
+      {"near the latest", 9.2e15, sinceUnixEpoch(qint64(9.2e18) + kReferenceMSecs)},
+      {"near the earliest", -9.2e15, sinceUnixEpoch(-qint64(9.2e18) + kReferenceMSecs)},
+      {"just past the latest", 9.3e15, QVariant()},
+      {"1e20 seconds", 1e20, QVariant()},
+      {"-1e20 seconds", -1e20, QVariant()},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), QVariant()},
+      {"infinity", std::numeric_limits<double>::infinity(), QVariant()},
+      {"minus infinity", -std::numeric_limits<double>::infinity(), QVariant()},
+  };
+  std::vector<std::pair<const char*, QByteArray>> entries{
+      {"CFBundleIdentifier", "\x5f\x10\x11" + QByteArray("com.example.Dates")}};
+  QVariantMap expected{{"CFBundleIdentifier", QString("com.example.Dates")}};
+  for (const auto& c : cases) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &c.seconds, sizeof bits);
+    entries.emplace_back(c.key, "\x33" + BinaryPlistWriter::bigEndian(bits, 8));
+    expected.insert(c.key, c.expected);
+  }
+  const auto parsed = parsePropertyList(binaryDictionary(entries));
+  ASSERT_TRUE(parsed.has_value());
+  const QVariantMap map = parsed->toMap();
+  ASSERT_EQ(map.keys(), expected.keys());
+  for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+    SCOPED_TRACE(it.key().toStdString());
+    QString read;
+    QDebug(&read) << map.value(it.key());
+    EXPECT_TRUE(SameValue()(map.value(it.key()), *it)) << read.toStdString();
+  }
+}
+
+// The list `<plist><string>…</string></plist>` in an XML document, after its prolog.
+QByteArray xmlString(const QByteArray& prolog, const QByteArray& text) {
+  return prolog + "<plist><string>" + text + "</string></plist>";
+}
+
+QByteArray utf16(const QByteArray& utf8, bool bigEndian, bool byteOrderMark) {
+  QStringEncoder encode(bigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                        byteOrderMark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+  return encode(QString::fromUtf8(utf8));
+}
+
+TEST(PropertyList, XmlListsReadInTheirEncoding) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"UTF-8 with a byte order mark", xmlString("\xef\xbb\xbf", "caf\xc3\xa9"), QString::fromUtf8("café")},
+      {"ISO-8859-1 as declared", xmlString(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "caf\xe9"),
+       QString::fromUtf8("café")},
+      {"windows-1252 as declared in single quotes",
+       xmlString("<?xml version='1.0' encoding='windows-1252' standalone='yes'?>", "\x80"), QString::fromUtf8("€")},
+      {"UTF-16LE with a byte order mark", utf16(xmlString("<?xml version=\"1.0\"?>", "\xe2\x98\x83"), false, true),
+       QString::fromUtf8("☃")},
+      {"UTF-16BE without one", utf16(xmlString("", "\xe2\x98\x83"), true, false), QString::fromUtf8("☃")},
+      {"invalid UTF-8", xmlString("", "caf\xe9"), std::nullopt},
+      {"an unknown encoding", xmlString(R"(<?xml version="1.0" encoding="x-none"?>)", "a"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto parsed = parsePropertyList(c.bytes);
+    ASSERT_EQ(parsed.has_value(), c.expected.has_value());
+    if (parsed) {
+      EXPECT_EQ(*parsed, QVariant(*c.expected));
+    }
+  }
+}
+
+// An XML list whose document type declares an entity is refused, whatever the kind of entity and
+// wherever it is used; one that declares none still reads.
+TEST(PropertyList, XmlListsThatDeclareEntitiesAreRefused) {
+  const QByteArray general = R"(<!DOCTYPE plist [<!ENTITY name "xyz">]>)";
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } refused[] = {
+      {"a general entity", xmlString(general, "&name;")},
+      {"one declared and not used", xmlString(general, "x")},
+      {"a parameter entity declaring a general one",
+       xmlString(R"(<?xml version="1.0"?><!DOCTYPE plist [<!ENTITY % p "<!ENTITY name 'xyz'>"> %p;]>)", "&name;")},
+      {"an external entity", xmlString(R"(<!DOCTYPE plist [<!ENTITY name SYSTEM "/etc/hostname">]>)", "&name;")},
+      {"a document type in the middle of the content",
+       "<plist><array><!DOCTYPE plist [<!ENTITY name \"xyz\">]><string>&name;</string></array></plist>"},
+      {"an unparsed entity",
+       xmlString(R"(<!DOCTYPE plist [<!NOTATION n SYSTEM "n"><!ENTITY name SYSTEM "x" NDATA n>]>)", "x")},
+      {"a general entity in UTF-16", utf16(xmlString(general, "&name;"), false, true)},
+      {"a general entity in UTF-7, where the bytes do not show the declaration",
+       xmlString(
+           R"(<?xml version="1.0" encoding="UTF-7"?>+ADw-!DOCTYPE plist +AFs-+ADw-!ENTITY name +ACI-xyz+ACI-+AD4-+AF0-+AD4-)",
+           "+ACY-name;")},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(parsePropertyList(c.bytes).has_value());
+  }
+
+  const QByteArray declaresNone = xmlString(
+      R"(<!DOCTYPE plist [<!-- a comment --><!ATTLIST plist version CDATA "1.0">]>)", "&amp;&#65;<![CDATA[<]]>");
+  EXPECT_EQ(parsePropertyList(declaresNone), QVariant(QString("&A<")));
+
+  // One entity of 4,000 characters referenced 100,000 times, in the content or among the
+  // declarations, would take gigabytes once expanded.
+  const QByteArray content = "<!DOCTYPE plist [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><plist><string>" +
+                             QByteArray("&e;").repeated(100000) + "</string></plist>";
+  const QByteArray declarations = "<!DOCTYPE plist [<!ENTITY % p \"<!--" + QByteArray(4000, 'x') + "-->\">" +
+                                  QByteArray("%p;").repeated(100000) + "]><plist><string>x</string></plist>";
+  EXPECT_EQ(parseInChild(content, rlim_t(64) << 20), ChildParse::Refused);
+  EXPECT_EQ(parseInChild(declarations, rlim_t(64) << 20), ChildParse::Refused);
+}
+
+// The top array of lists L1 .. Ln, where L1 is empty and each Lk holds L(k-1): each list is read
+// once, near the top, and then shared, so the value is n levels deep.
+QByteArray sharedChain(int n) {
+  BinaryPlistWriter writer;
+  std::vector<int> lists{writer.array({})};
+  for (int k = 1; k < n; ++k) lists.push_back(writer.array({lists.back()}));
+  return writer.finish(writer.array(lists));
+}
+
+TEST(PropertyList, SharedContainersNestNoDeeperThanTheLimit) {
+  // Released, a value this deep would overflow the stack.
+  EXPECT_EQ(parseInChild(sharedChain(200000), rlim_t(64) << 20), ChildParse::Refused);
+
+  {
+    // Each part nests within the limit; the chain read first near the top and then referenced again
+    // at the bottom of the other would not.
+    BinaryPlistWriter writer;
+    int chain = writer.string("x");
+    for (int level = 0; level < 3000; ++level) chain = writer.array({chain});
+    int holder = chain;
+    for (int level = 0; level < 3000; ++level) holder = writer.array({holder});
+    EXPECT_FALSE(parsePropertyList(writer.finish(writer.array({chain, holder}))).has_value());
+  }
+
+  QVariantList lists;
+  QVariant list = QVariantList();
+  for (int k = 0; k < 1000; ++k) {
+    lists.append(list);
+    list = QVariantList{list};
+  }
+  const auto shallow = parsePropertyList(sharedChain(1000));
+  ASSERT_TRUE(shallow.has_value());
+  EXPECT_TRUE(SameValue()(*shallow, lists));
 }
 
 // Every byte of some valid lists replaced, and every prefix of them: each copy is read or refused

@@ -284,3 +284,68 @@ TEST(DirListing, HandedOffSubtreesCoverTheTreeAndPositionsRestoreListingOrder) {
   }
   EXPECT_EQ(partial.ordered.size(), 60u - 3 * 10);
 }
+
+// Every folder met, in a serial walk and in one spread over a pool with subtrees handed off at every
+// level, carries the identities of the folders from the top down to it, as they stand on disk.
+TEST(DirListing, EachFolderCarriesTheIdentitiesOfTheFoldersAboveIt) {
+  testing_support::FixtureTree tree;
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      for (int c = 0; c < 3; ++c) {
+        tree.file("a" + std::to_string(a) + "/b" + std::to_string(b) + "/c" + std::to_string(c) + "/f", "z");
+      }
+    }
+  }
+  struct ChainVisitor {
+    explicit ChainVisitor(std::string t) : top(std::move(t)) {}
+    std::string top;
+    size_t checked = 0;
+    std::vector<std::string> wrong;
+    bool onFolder(const platform::WalkEntry&, const platform::WalkFolder&) { return true; }
+    void onFile(const platform::WalkEntry&, const platform::WalkFolder& folder) {
+      const std::string path(folder.path);
+      std::vector<std::string> chain;
+      for (size_t slash = path.find('/', top.size()); slash != std::string::npos; slash = path.find('/', slash + 1))
+        chain.push_back(path.substr(0, slash));
+      chain.push_back(path);
+      std::vector<platform::FileIdentity> expected;
+      for (const std::string& folderPath : chain) {
+        struct stat st;
+        if (::lstat(folderPath.c_str(), &st) == 0) expected.push_back({st.st_dev, st.st_ino});
+      }
+      ++checked;
+      if (expected.size() != folder.depth + 1 ||
+          !std::equal(expected.begin(), expected.end(), folder.folders.begin(), folder.folders.end())) {
+        wrong.emplace_back(folder.path);
+      }
+    }
+    bool wantsHandOff() const { return false; }
+    void handOff(platform::SubtreeRoot&&) {}
+  };
+  platform::WalkRules rules;
+  rules.trackPaths = true;
+  const std::string top = tree.root().native();
+
+  ChainVisitor serial(top);
+  platform::DepthFirstWalk walk(rootOf(tree.root()), rules);
+  walk.run(serial);
+  EXPECT_EQ(serial.checked, 48u);
+  EXPECT_EQ(serial.wrong, std::vector<std::string>{});
+
+  rules.handOffEagerly = true;
+  platform::WorkQueue pool(QStringLiteral("walk.test"), 4);
+  std::mutex mutex;
+  size_t checked = 0, walks = 0;
+  std::vector<std::string> wrong;
+  platform::walkOnPool(
+      pool, rootOf(tree.root()), rules, [&] { return std::make_unique<ChainVisitor>(top); },
+      [&](std::unique_ptr<ChainVisitor>&& visitor) {
+        std::lock_guard lock(mutex);
+        ++walks;
+        checked += visitor->checked;
+        wrong.insert(wrong.end(), visitor->wrong.begin(), visitor->wrong.end());
+      });
+  EXPECT_GT(walks, 4u);  // subtrees below the top level were handed off too
+  EXPECT_EQ(checked, 48u);
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -242,25 +244,27 @@ TEST(FileManager, RemoveIsRecursiveAndLeavesLinkTargets) {
   t.symlink(t.path("keep").native(), "victim/link");
   t.symlink(t.path("keep").native(), "lonelyLink");
   PosixFileManager fm;
-  EXPECT_TRUE(fm.removeItem(t.path("victim")));
+  EXPECT_EQ(fm.removeItem(t.path("victim")), platform::ActResult::done);
   EXPECT_FALSE(fm.attributesOfItem(t.path("victim")));
-  EXPECT_TRUE(fm.removeItem(t.path("lonelyLink")));
+  EXPECT_EQ(fm.removeItem(t.path("lonelyLink")), platform::ActResult::done);
   EXPECT_FALSE(fm.attributesOfItem(t.path("lonelyLink")));
   EXPECT_TRUE(fm.fileExists(t.path("keep/precious")));
-  EXPECT_FALSE(fm.removeItem(t.path("absent")));
+  EXPECT_EQ(fm.removeItem(t.path("absent")), platform::ActResult::done);  // nothing stands there
 }
 
-TEST(FileManager, MoveRefusesAnOccupiedDestination) {
+TEST(FileManager, AMoveTakesTheNextFreeNameAndReplacesNothing) {
   FixtureTree t;
   t.file(kBadName, "payload");
-  t.file("occupied", "other");
+  t.file("dest/" + kBadName, "other");
   PosixFileManager fm;
-  EXPECT_FALSE(fm.moveItem(t.path(kBadName), t.path("occupied")));
-  EXPECT_TRUE(fm.fileExists(t.path(kBadName)));
-  EXPECT_TRUE(fm.moveItem(t.path(kBadName), t.path("moved")));
-  EXPECT_FALSE(fm.fileExists(t.path(kBadName)));
-  EXPECT_EQ(fm.attributesOfItem(t.path("moved"))->size, 7);
-  EXPECT_FALSE(fm.moveItem(t.path("absent"), t.path("x")));
+  const platform::HeldFolder into = platform::openFolderFrom(t.root(), t.path("dest"), false, std::nullopt);
+  ASSERT_TRUE(into.isOpen());
+  std::string placed;
+  EXPECT_EQ(fm.moveItem(t.path(kBadName), into, &placed), platform::ActResult::done);
+  EXPECT_EQ(placed, kBadName + " (1)");
+  EXPECT_FALSE(fm.attributesOfItem(t.path(kBadName)));
+  EXPECT_EQ(fm.attributesOfItem(t.path("dest/" + kBadName))->size, 5);
+  EXPECT_EQ(fm.attributesOfItem(t.path("dest/" + placed))->size, 7);
 }
 
 TEST(FileManager, MoveAcrossVolumesCopiesTreeAndRemovesSource) {
@@ -283,8 +287,10 @@ TEST(FileManager, MoveAcrossVolumesCopiesTreeAndRemovesSource) {
   t.symlink("sub", "tree/rel-link");
   ::chmod(t.path("tree/sub/.hidden").c_str(), 0640);
   PosixFileManager fm;
-  Path dest = Path(other.path().toStdString()) / "tree";
-  ASSERT_TRUE(fm.moveItem(t.path("tree"), dest));
+  const Path volume = other.path().toStdString();
+  const platform::HeldFolder into(::open(volume.c_str(), O_RDONLY | O_DIRECTORY), volume);
+  const Path dest = volume / "tree";
+  ASSERT_EQ(fm.moveItem(t.path("tree"), into), platform::ActResult::done);
   EXPECT_FALSE(fm.attributesOfItem(t.path("tree")));
   EXPECT_EQ(fm.attributesOfItem(dest / kBadName)->size, 70000);
   struct stat st;
@@ -306,7 +312,7 @@ TEST(FileManager, CreateDirectoryWithAndWithoutParents) {
   EXPECT_FALSE(fm.createDirectory(t.path("plain/sub"), true));
 }
 
-TEST(FileManager, PosixRenameAndAccessTests) {
+TEST(FileManager, AccessTests) {
   FixtureTree t;
   t.file("x");
   PosixFileManager fm;
@@ -314,8 +320,6 @@ TEST(FileManager, PosixRenameAndAccessTests) {
   EXPECT_TRUE(fm.isWritable(t.path("x")));
   EXPECT_TRUE(fm.isDirectoryListable(t.root()));
   EXPECT_FALSE(fm.isDirectoryListable(t.path("x")));
-  EXPECT_TRUE(fm.posixRename(t.path("x"), t.path("y")));
-  EXPECT_FALSE(fm.posixRename(t.path("x"), t.path("z")));
 }
 
 TEST(FileManager, ItemsAreReachedAlongTheirTrailOrNotAtAll) {
@@ -331,7 +335,6 @@ TEST(FileManager, ItemsAreReachedAlongTheirTrailOrNotAtAll) {
   ASSERT_TRUE(trail->item);
   const platform::ListedItem listed(item, *trail);
   EXPECT_EQ(fm.itemState(listed), platform::ItemState::present);
-  EXPECT_EQ(fm.linkFreePath(listed), std::filesystem::canonical(item));
 
   // Caches swapped for a link, for another folder, the item for another one, or gone.
   struct Case {
@@ -356,7 +359,7 @@ TEST(FileManager, ItemsAreReachedAlongTheirTrailOrNotAtAll) {
          std::filesystem::rename(t.path("home/Caches/app"), t.path("home/app.moved"));
          t.file("home/Caches/app/blob", "n");
        },
-       platform::ItemState::unreachable},
+       platform::ItemState::replaced},
       {"folder gone", [&] { std::filesystem::rename(t.path("home/Caches"), t.path("home/Caches.moved")); },
        platform::ItemState::absent},
   };
@@ -368,13 +371,17 @@ TEST(FileManager, ItemsAreReachedAlongTheirTrailOrNotAtAll) {
     const platform::ListedItem scanned(item, fm.trailTo(home, item).value());
     c.change();
     EXPECT_EQ(fm.itemState(scanned), c.state) << c.name;
-    EXPECT_FALSE(fm.removeItem(scanned)) << c.name;
-    EXPECT_FALSE(fm.moveItem(scanned, t.path("moved"))) << c.name;
-    EXPECT_FALSE(fm.posixRename(scanned, t.path("renamed"))) << c.name;
-    EXPECT_FALSE(fm.linkFreePath(scanned)) << c.name;
+    // Nothing at the item's place is done already; anything else is refused.
+    const platform::ActResult expected =
+        c.state == platform::ItemState::absent ? platform::ActResult::done : platform::ActResult::refused;
+    EXPECT_EQ(fm.removeItem(scanned), expected) << c.name;
+    std::filesystem::create_directory(t.path("moved"));
+    const platform::HeldFolder into = platform::openFolderFrom(t.root(), t.path("moved"), false, std::nullopt);
+    EXPECT_EQ(fm.moveItem(scanned, into), expected) << c.name;
     EXPECT_TRUE(std::filesystem::exists(t.path("outside/app/blob"))) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(t.path("moved"))) << c.name;
-    EXPECT_FALSE(std::filesystem::exists(t.path("renamed"))) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(t.path("home/Caches/app/blob")) || c.state == platform::ItemState::absent)
+        << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(t.path("moved"))) << c.name;
   }
 }
 
@@ -404,8 +411,8 @@ TEST(FileManager, AFixedFolderThatIsOrLiesBehindALinkIsNotListed) {
   t.symlink("../nowhere", "home/Library/Logs/dangling");
   t.symlink(t.path("elsewhere").native(), "home/Library/Logs/dir/inner");
   EXPECT_EQ(fm.itemState(t.path("home/Library/Logs/dangling")), platform::ItemState::present);
-  EXPECT_TRUE(fm.removeItem(t.path("home/Library/Logs/dangling")));
-  EXPECT_TRUE(fm.removeItem(t.path("home/Library/Logs/dir")));
+  EXPECT_EQ(fm.removeItem(t.path("home/Library/Logs/dangling")), platform::ActResult::done);
+  EXPECT_EQ(fm.removeItem(t.path("home/Library/Logs/dir")), platform::ActResult::done);
   EXPECT_EQ(fm.itemState(t.path("home/Library/Logs/dangling")), platform::ItemState::absent);
   EXPECT_TRUE(std::filesystem::exists(t.path("elsewhere/Caches/big")));
 }

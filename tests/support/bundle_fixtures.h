@@ -133,11 +133,10 @@ inline platform::Path appBundle(FixtureTree& tree, const std::string& relative, 
 // Refuses the fallback moves (file manager move and rename) of the paths `stuck` accepts.
 class StuckFileManager : public platform::PosixFileManager {
  public:
-  bool moveItem(const platform::ListedItem& from, const platform::Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::moveItem(from, to);
-  }
-  bool posixRename(const platform::ListedItem& from, const platform::Path& to) const override {
-    return !isStuck(from.path) && PosixFileManager::posixRename(from, to);
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed) const override {
+    if (isStuck(from.path)) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
   }
   bool isStuck(const platform::Path& path) const {
     std::lock_guard lock(mutex_);

@@ -28,4 +28,23 @@ class ScopedTmpfs {
   bool mounted_ = false;
 };
 
+// A folder bind-mounted on another for the test's lifetime (same file system, so st_dev alike);
+// mounted only where permitted.
+class ScopedBindMount {
+ public:
+  ScopedBindMount(const platform::Path& source, const platform::Path& at) : at_(at) {
+    mounted_ = ::mount(source.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~ScopedBindMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  ScopedBindMount(const ScopedBindMount&) = delete;
+  ScopedBindMount& operator=(const ScopedBindMount&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  platform::Path at_;
+  bool mounted_ = false;
+};
+
 }  // namespace testing_support

@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +77,34 @@ platform::Path FixtureTree::symlink(const std::string& target, const std::string
   if (::symlink(target.c_str(), p.c_str()) != 0) throw std::runtime_error("symlink failed");
   return p;
 }
+
+int runAsNobody(const std::function<int()>& body) {
+  if (::geteuid() != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+        ::setresuid(65534, 65534, 65534) != 0) {
+      ::_exit(126);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void giveToNobody(const platform::Path& path) {
+  std::error_code ec;
+  ::lchown(path.c_str(), 65534, 65534);
+  for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    ::lchown(it->path().c_str(), 65534, 65534);
+  }
+}
+
+platform::Path privilegedHelperPath() { return platform::Path(QUIVANE_ACT_PATH); }
 
 platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
                                int64_t fileSize) {

@@ -41,6 +41,9 @@ class FixtureTree {
   platform::Path root_;
 };
 
+// The built helper program of the administrator's step.
+platform::Path privilegedHelperPath();
+
 // A chain of `levels` nested folders named `name` below `parent`, made relative to descriptors so
 // it may be deeper than PATH_MAX, with a file "f" of `fileSize` bytes (written, not sparse) at the bottom. Returns the
 // top folder of the chain.
@@ -49,6 +52,12 @@ platform::Path makeFolderChain(const platform::Path& parent, const std::string& 
 // Removes a tree of any depth (folders are lifted out one level at a time, never opened by a long
 // path), then the top itself.
 void removeDeepTree(const platform::Path& top);
+
+// Runs `body` in a forked child with the rights of user and group nobody (65534) and returns its
+// exit status; -1 when this process cannot change its user (it is not root).
+int runAsNobody(const std::function<int()>& body);
+// Gives the tree at `path` (links themselves, never their targets) to nobody.
+void giveToNobody(const platform::Path& path);
 
 // Lowers the soft limit of open descriptors for the lifetime of the object.
 class ScopedDescriptorLimit {
