@@ -13,8 +13,9 @@
 // A symbolic link is never followed into its target; a dangling link is an item like any other.
 
 // Allocated size of every non-folder entry below a folder (hidden entries and package contents
-// included, nothing behind a mount inside it), the logical size of a file or link, 0 for a missing or unreadable item.
-// The walk ends early, with what it has counted, once `stop` is set (checked per entry).
+// included, nothing behind a mount inside it), the logical size of a file or link, 0 for a missing
+// or unreadable item. The walk ends early, with what it has counted, once `stop` is set (checked
+// per entry).
 int64_t calculateSize(const platform::Path& url, const platform::FileManager& files,
                       const std::atomic<bool>* stop = nullptr);
 
