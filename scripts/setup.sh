@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the application and the CI checks (the install
-# check's validators, the format check's git-clang-format) need, when any is missing: as root, or
+# Installs the Debian packages the build, the tests (trash-cli, the Trash's neighbour they read and
+# write with), the application and the CI checks (the install check's validators, the format
+# check's git-clang-format) need, when any is missing: as root, or
 # through sudo. Without either it names the command to run as root and fails.
 set -euo pipefail
 packages=(
@@ -11,6 +12,7 @@ packages=(
   fonts-material-design-icons-iconfont
   desktop-file-utils appstream
   clang-format
+  trash-cli
 )
 missing=()
 for p in "${packages[@]}"; do
