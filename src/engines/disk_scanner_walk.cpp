@@ -373,7 +373,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         if (S_ISLNK(st.st_mode)) continue;
         isFolder = S_ISDIR(st.st_mode);
         size = st.st_size;
-        identity = platform::FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        identity = platform::identityOf(st);
       }
     }
     if (!isFolder) {

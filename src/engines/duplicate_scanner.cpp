@@ -333,7 +333,7 @@ class CandidateVisitor {
     candidate.path = Path(std::move(path));
     candidate.size = status->st_size;
     candidate.folders.assign(folder.folders.begin(), folder.folders.end());
-    candidate.identity = {static_cast<uint64_t>(status->st_dev), static_cast<uint64_t>(status->st_ino)};
+    candidate.identity = platform::identityOf(*status);
     found.push_back(std::move(candidate));
   }
 

@@ -27,7 +27,7 @@ bool openListed(const ListedItem& item, OpenFile* file) {
   if (parent.state() != ItemState::present) return false;
   file->fd = openRegularFileForReadingAt(parent.fd(), parent.name().c_str(), /*followFinalLink=*/false, &file->status);
   if (file->fd < 0) return false;
-  const FileIdentity opened{static_cast<uint64_t>(file->status.st_dev), static_cast<uint64_t>(file->status.st_ino)};
+  const FileIdentity opened = identityOf(file->status);
   return !item.trail.item || *item.trail.item == opened;
 }
 

@@ -33,14 +33,6 @@ QDateTime modificationDateOf(const struct stat& st) {
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-// Closes a descriptor on scope exit.
-struct FdGuard {
-  int fd;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // Depth first, each folder opened relative to its parent (never by a full path, so depth is
 // bounded neither by PATH_MAX nor by the descriptor limit: a FolderTrail keeps only the deepest
 // folders open). A folder whose descriptor the trail closes is read to its end first.
@@ -169,10 +161,6 @@ class PosixDirectoryEnumerator : public DirectoryEnumerator {
   EnumeratedEntry current_;
   bool pendingDescent_ = false;
 };
-
-FileIdentity identityOf(const struct stat& st) {
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
 
 }  // namespace
 

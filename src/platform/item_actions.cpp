@@ -33,10 +33,6 @@ struct FdGuard {
   }
 };
 
-FileIdentity identityOf(const struct stat& st) {
-  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
-
 // An entry's status with what statx tells of its mount.
 struct EntryStatus {
   struct stat st {};

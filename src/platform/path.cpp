@@ -1,12 +1,17 @@
 #include "platform/path.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace platform {
 
 ItemTrail listedTrail(Path base, std::span<const FileIdentity> folders, std::optional<FileIdentity> item) {
   return ItemTrail{std::move(base), std::vector<FileIdentity>(folders.begin(), folders.end()), item};
+}
+
+FileIdentity identityOf(const struct stat& status) {
+  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
 QString displayPath(const Path& path) { return displayName(path.native()); }

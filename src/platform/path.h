@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace platform {
@@ -20,6 +21,8 @@ struct FileIdentity {
   uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+// The identity a status names.
+FileIdentity identityOf(const struct stat& status);
 
 // How a removal reaches a listed item. It opens `base` by its path (links and all), then walks
 // down to the item's parent one folder at a time without following a link, and acts relative to
