@@ -735,7 +735,9 @@ ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, c
   if (!statEntry(from, "", &folder) || !statEntry(from, name.c_str(), &status)) {
     return errno == ENOENT ? ActResult::done : ActResult::failed;
   }
-  if (startsMount(folder, status)) return ActResult::refused;
+  if (startsMount(folder, status) || (status.isFolder() && hasMountPointAtOrBelow(from, name))) {
+    return ActResult::refused;
+  }
   auto taken = [&](uint64_t k) {
     struct stat st;
     return ::fstatat(into.fd(), names(k).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

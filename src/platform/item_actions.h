@@ -13,8 +13,9 @@
 //  4. Nothing is replaced: renames are RENAME_NOREPLACE, new files O_EXCL, new folders mkdirat; a
 //     taken name moves on to the next free one.
 //  5. No link is followed: a link is removed or moved as the link.
-//  6. Nothing leaves the item's mount: a removal or copy refuses an item with a mount point inside
-//     it (bind mounts of the same file system included), and nothing behind a mount is touched.
+//  6. Nothing leaves the item's mount: a removal or move refuses an item that is a mount point or
+//     has one inside it (bind mounts of the same file system included); nothing behind a mount is
+//     touched.
 //  7. A move across volumes first checks that this process can remove the whole source; it copies
 //     under a name that cannot clash, puts the copy in place without replacing, takes a failed copy
 //     away, and removes the source only after a whole copy.

@@ -286,7 +286,8 @@ bool FreedesktopTrash::trashItem(const ListedItem& listed) {
   struct stat st;
   if (parent.state() != ItemState::present ||
       ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      startsMountIn(parent.fd(), parent.name().c_str())) {
+      startsMountIn(parent.fd(), parent.name().c_str()) ||
+      (S_ISDIR(st.st_mode) && hasMountPointAtOrBelow(parent.fd(), parent.name()))) {
     return false;
   }
   const std::optional<Path> folder = parent.folderPath();

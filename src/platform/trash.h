@@ -20,8 +20,8 @@ Path freedesktopHomeTrash();
 
 // Moves by the rules of platform/item_actions.h: the Trash's files and info folders are held open,
 // reached without a link and the user's own (a top-of-volume Trash also closed to group and others,
-// its shared .Trash sticky), and an entry is never replaced. An item that is itself a mount point is
-// not moved.
+// its shared .Trash sticky), and an entry is never replaced. An item that is a mount point, or has
+// one inside it, is not moved.
 class FreedesktopTrash : public Trash {
  public:
   bool trashItem(const ListedItem& item) override;

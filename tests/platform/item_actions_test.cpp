@@ -81,6 +81,7 @@ TEST(ItemActions, ARemovalLeavesEveryMountInsideTheItemAlone) {
     bool bind;
   } cases[] = {{"bind mount of the same file system", true}, {"tmpfs", false}};
   for (const Case& c : cases) {
+    ScopedHome home;  // the Trash tried below is the fixture's
     FixtureTree t;
     t.fileOfSize("victim/data/big.bin", 200000, 'v');
     t.file("trash/files/entry/own.txt", "own");
@@ -102,6 +103,15 @@ TEST(ItemActions, ARemovalLeavesEveryMountInsideTheItemAlone) {
     EXPECT_EQ(entriesBelow(inside), behind) << c.name;
     EXPECT_EQ(entriesBelow(t.path("trash")), before) << c.name;
     EXPECT_LT(calculateSize(t.path("trash/files/entry"), platform::PosixFileManager()), 100000) << c.name;
+    // Nor is it moved, into the Trash or elsewhere.
+    const platform::HeldFolder elsewhere =
+        platform::openFolderFrom(t.root(), t.folder("elsewhere"), false, std::nullopt);
+    EXPECT_EQ(platform::moveItemInto(entry, elsewhere, [](uint64_t n) { return platform::numberedName("entry", n); }),
+              ActResult::refused)
+        << c.name;
+    EXPECT_FALSE(platform::FreedesktopTrash().trashItem(entry)) << c.name;
+    EXPECT_EQ(entriesBelow(t.path("trash")), before) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(t.path("elsewhere"))) << c.name;
     // The mount point itself is refused as an item too.
     EXPECT_EQ(platform::removeItemForGood(pinnedFrom(t.root(), inside)), ActResult::refused) << c.name;
     EXPECT_EQ(entriesBelow(inside), behind) << c.name;
