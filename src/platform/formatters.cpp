@@ -91,6 +91,29 @@ QByteArray icuLocaleID(const QLocale& locale) {
   return QByteArray(id, length);
 }
 
+// The medium-date, short-time formatter of an ICU locale, made once per thread and locale (a list
+// formats a date per painted row; a formatter is not to be shared between threads).
+UDateFormat* dateFormatFor(const QByteArray& localeID) {
+  struct Cached {
+    QByteArray localeID;
+    UDateFormat* format = nullptr;
+    ~Cached() {
+      if (format) udat_close(format);
+    }
+  };
+  thread_local Cached cached;
+  if (cached.format && cached.localeID == localeID) return cached.format;
+  if (cached.format) udat_close(cached.format);
+  UErrorCode status = U_ZERO_ERROR;
+  cached.format = udat_open(UDAT_SHORT, UDAT_MEDIUM, localeID.constData(), u"UTC", -1, nullptr, 0, &status);
+  if (U_FAILURE(status)) {
+    if (cached.format) udat_close(cached.format);
+    cached.format = nullptr;
+  }
+  cached.localeID = localeID;
+  return cached.format;
+}
+
 }  // namespace
 
 QString formatFileBytes(int64_t bytes) {
@@ -108,13 +131,10 @@ QString formatMediumDateShortTime(const QDateTime& dateTime) {
   const QLocale locale = dateLocale();
   const QDateTime local = dateTime.toLocalTime();
   const UDate wallClock = static_cast<UDate>(QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch());
-  UErrorCode status = U_ZERO_ERROR;
-  UDateFormat* format =
-      udat_open(UDAT_SHORT, UDAT_MEDIUM, icuLocaleID(locale).constData(), u"UTC", -1, nullptr, 0, &status);
-  if (U_SUCCESS(status)) {
+  if (UDateFormat* format = dateFormatFor(icuLocaleID(locale))) {
+    UErrorCode status = U_ZERO_ERROR;
     UChar text[256];
     const int32_t length = udat_format(format, wallClock, text, 256, nullptr, &status);
-    udat_close(format);
     if (U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING)
       return QString(reinterpret_cast<const QChar*>(text), length);
   }
