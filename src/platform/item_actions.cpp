@@ -426,6 +426,14 @@ bool applyFolderModes(int topParentFd, const std::string& topName, const std::ve
   return ok;
 }
 
+// The number of the next name of `names` above n that nothing in the folder takes.
+uint64_t nextFreeName(int folderFd, const NameSequence& names, uint64_t n) {
+  return freeNumberAbove(n, [&](uint64_t k) {
+    struct stat st;
+    return ::fstatat(folderFd, names(k).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  });
+}
+
 // Makes the first free name of `names` in the folder stand for the entry at stagedName (a rename
 // within the folder, never replacing).
 ActResult placeStaged(int folderFd, const std::string& stagedName, const NameSequence& names, std::string* placed) {
@@ -436,10 +444,7 @@ ActResult placeStaged(int folderFd, const std::string& stagedName, const NameSeq
       return ActResult::done;
     }
     if (errno != EEXIST) return ActResult::failed;
-    n = freeNumberAbove(n, [&](uint64_t k) {
-      struct stat st;
-      return ::fstatat(folderFd, names(k).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    });
+    n = nextFreeName(folderFd, names, n);
   }
 }
 
@@ -725,8 +730,8 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
   return unlinkError;
 }
 
-ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, const NameSequence& names,
-                          std::string* placed) {
+ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const NameSequence& names, std::string* placed) {
+  const ReachedParent parent = ReachedParent::reach(item);
   if (parent.state() == ItemState::absent) return ActResult::done;
   if (parent.state() != ItemState::present || !into.isOpen()) return ActResult::refused;
   const int from = parent.fd();
@@ -738,10 +743,6 @@ ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, c
   if (startsMount(folder, status) || (status.isFolder() && hasMountPointAtOrBelow(from, name))) {
     return ActResult::refused;
   }
-  auto taken = [&](uint64_t k) {
-    struct stat st;
-    return ::fstatat(into.fd(), names(k).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  };
   for (uint64_t n = 1;;) {
     const std::string candidate = names(n);
     const int err = renameWithoutReplacing(from, name, status.isFolder(), into.fd(), candidate);
@@ -750,7 +751,7 @@ ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, c
       return ActResult::done;
     }
     if (err == EEXIST) {
-      n = freeNumberAbove(n, taken);
+      n = nextFreeName(into.fd(), names, n);
       continue;
     }
     if (err == EXDEV) return moveAcrossVolumes(from, name, status, into.fd(), names, placed);
@@ -758,11 +759,6 @@ ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, c
     const ActResult result = resultOfErrno(err);
     return result == ActResult::done ? ActResult::failed : result;
   }
-}
-
-ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const NameSequence& names, std::string* placed) {
-  const ReachedParent parent = ReachedParent::reach(item);
-  return moveReachedInto(parent, into, names, placed);
 }
 
 bool changeOwnerWithin(int parentFd, const std::string& name, uid_t uid, gid_t gid) {

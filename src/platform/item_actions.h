@@ -143,10 +143,6 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
 // name it got. Across volumes, the copy rule above.
 ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const NameSequence& names,
                        std::string* placed = nullptr);
-// Moves the item, already reached, the same way (the Trash's own moves).
-ActResult moveReachedInto(const ReachedParent& parent, const HeldFolder& into, const NameSequence& names,
-                          std::string* placed);
-
 // Changes the owner of the named entry and of all it holds, links themselves and never their
 // targets, without crossing a mount; true when all of it changed.
 bool changeOwnerWithin(int parentFd, const std::string& name, uid_t uid, gid_t gid);
