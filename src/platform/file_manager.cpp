@@ -294,9 +294,7 @@ bool PosixFileManager::isDirectoryListable(const Path& path) const {
 
 ActResult PosixFileManager::moveItem(const ListedItem& from, const HeldFolder& into, std::string* placed) const {
   if (isRefusedRemovalTarget(from.path, homeDirectoryForCurrentUser())) return ActResult::refused;
-  const std::string name = lastComponent(from.path);
-  return moveItemInto(
-      from, into, [&](uint64_t n) { return numberedName(name, n); }, placed);
+  return moveItemInto(from, into, NumberedNaming(lastComponent(from.path)), placed);
 }
 
 ActResult PosixFileManager::removeItem(const ListedItem& item) const {

@@ -1,27 +1,43 @@
 #pragma once
 
 // Acting on the user's items: removal for good, moves (across volumes too), the Trash folders and
-// the administrator's step. Every step keeps these rules:
-//  1. It reaches the item along its recorded trail (ItemTrail): the base by its path, each folder
-//     below it without following a link, each recorded identity compared. A mismatch refuses the
-//     step with nothing touched.
-//  2. It acts relative to the reached parent's descriptor, on the item's name, after checking the
-//     item's identity; a folder's contents are entered the same way, each folder's identity checked
-//     after opening it, with a bounded number of descriptors open at any depth.
+// the administrator's step. Every step keeps these rules; each is marked "[rule N]" at the check
+// in item_actions.cpp that keeps it:
+//  1. One reach: a step reaches the item along its recorded trail (ItemTrail) with
+//     ReachedParent::reach, the base by its path, each folder below it without following a link,
+//     each recorded identity compared. A mismatch refuses the step with nothing touched. The step
+//     then acts on what the reach handed back (the parent's descriptor, the entry's status) and
+//     checks the entry's identity again right after it acted (rule 8).
+//  2. One bounded walker: every tree step (removal, copy, the pre-check, the comparison, the change
+//     of owner) walks with walkFolderTree, which opens each folder relative to its parent without
+//     following a link, checks its identity after opening it, and keeps a bounded number of
+//     descriptors open at any depth. A copy's destination is held the same way.
 //  3. A destination is reached as strictly: a folder held open, reached without a link; a Trash
-//     folder must belong to the user and be closed to group and others.
-//  4. Nothing is replaced: renames are RENAME_NOREPLACE, new files O_EXCL, new folders mkdirat; a
-//     taken name moves on to the next free one.
-//  5. No link is followed: a link is removed or moved as the link.
+//     folder belongs to the user and is closed to group and others (the user's own are made so).
+//  4. One placing loop: nothing is replaced. Renames are RENAME_NOREPLACE, new files O_EXCL, new
+//     folders mkdirat; a taken name moves on to the next free one of the destination's naming,
+//     shortened to fit a file name. Where a file system refuses RENAME_NOREPLACE, a file is linked
+//     and unlinked, a folder renamed only onto a name found free (so at most an empty folder is
+//     replaced), and either is checked after the rename.
+//  5. No link is followed: a link is removed, moved or copied as the link.
 //  6. Nothing leaves the item's mount: a removal or move refuses an item that is a mount point or
-//     has one inside it (bind mounts of the same file system included); nothing behind a mount is
-//     touched.
-//  7. A move across volumes first checks that this process can remove the whole source; it copies
-//     under a name that cannot clash, puts the copy in place without replacing, takes a failed copy
-//     away, and removes the source only after a whole copy.
-//  8. Done means the listed item no longer stands at its place.
-//  9. The administrator's step is the helper program `quivane-act`, run through the script runner
-//     with administrator rights; it takes the item's trail and acts by these same rules.
+//     has one inside it (bind mounts of the same file system included), told by the mount ids of
+//     the entries when the item's path is unknown or long; nothing behind a mount is touched.
+//  7. A move across volumes removes only what it copied. It first checks that this process can
+//     remove the whole source; it copies under a name that cannot clash, keeping modes, times,
+//     extended attributes (ACLs included) and the hard links within the item; it makes the copy
+//     durable (syncfs) and compares the source with what was copied before putting the copy in
+//     place; then it removes the source entry by entry, each only while it is still the entry
+//     that was copied. A failed copy is taken away; an entry changed at the last moment stays,
+//     and the move reports failed.
+//  8. Done means the listed item no longer stands at its place. A rename is checked after it is
+//     made: what stands at the new name must be the item, else it is renamed back. A removal for
+//     good first renames the entry aside to a fresh name and checks it there.
+//  9. The administrator's step is the helper program `quivane-act`, run through pkexec; it acts
+//     by these same rules for the user pkexec names. Every file it makes or hands over belongs to
+//     that user before it gets its mode (a set-ID bit stays only on a file that user owned); it
+//     changes owners on descriptors of what it placed, inside a folder of its own that the user
+//     cannot enter, and refuses an item holding a file with names outside the item.
 
 #include "platform/path.h"
 
@@ -29,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -42,7 +59,17 @@ enum class ItemState {
   unreachable,  // a folder on the way is a link, is no longer the folder listed, or cannot be opened
 };
 
-// The parent folder of a listed item, opened along the item's trail.
+// An entry's status with what statx tells of its mount.
+struct EntryStatus {
+  struct stat st {};
+  std::optional<uint64_t> mountId;
+  bool mountRoot = false;  // statx says it is the root of a mount
+
+  FileIdentity identity() const { return identityOf(st); }
+  bool isFolder() const { return S_ISDIR(st.st_mode); }
+};
+
+// The parent folder of a listed item, opened along the item's trail, with the item's status.
 class ReachedParent {
  public:
   // Walks the trail; `record`, when given, receives the identities met on the way.
@@ -59,6 +86,11 @@ class ReachedParent {
   // The parent's descriptor (-1 when it was not reached) and the item's name in it.
   int fd() const { return fd_; }
   const std::string& name() const { return name_; }
+  // The statuses of the parent and of the item, as the reach found them (present only).
+  const EntryStatus& folderStatus() const { return folderStatus_; }
+  const EntryStatus& itemStatus() const { return itemStatus_; }
+  // The item is a mount point, or a folder with one anywhere inside it.
+  bool holdsMount() const;
   // The parent's path as the system names it, with no link in it; nullopt when unknown.
   std::optional<Path> folderPath() const;
 
@@ -66,6 +98,8 @@ class ReachedParent {
   int fd_ = -1;
   std::string name_;
   std::string folder_;  // the parent as the item's path names it
+  EntryStatus folderStatus_;
+  EntryStatus itemStatus_;
   ItemState state_ = ItemState::unreachable;
 };
 
@@ -86,7 +120,7 @@ enum class ActResult {
   refused,  // not the listed item, a link or a mount point in the way, or a protected target:
             // no step may do it, the administrator's included
   denied,   // permission denied: the administrator's step may do it
-  failed,   // anything else (a full file system, an I/O error)
+  failed,   // anything else (a full file system, an I/O error, a source changed during a copy)
 };
 
 // Removes the item for good: a folder with all it holds.
@@ -114,47 +148,74 @@ class HeldFolder {
 
 // The folder `name` inside an open folder, reached without following a link. With `create`, a
 // missing folder is made with mode 0700. With `owner`, it must belong to that user and be closed
-// to group and others. Closed when any of this fails.
+// to group and others (with `makePrivate`, a folder of that user open to others is closed first).
+// Closed when any of this fails.
 HeldFolder openFolderIn(int parentFd, const Path& parentPath, const std::string& name, bool create,
-                        std::optional<uid_t> owner);
+                        std::optional<uid_t> owner, bool makePrivate = false);
 // `folder`, reached from `base` (opened by its path) without following a link below it, each
-// missing folder on the way made 0700 when `create`; `owner` as above for the last one.
-HeldFolder openFolderFrom(const Path& base, const Path& folder, bool create, std::optional<uid_t> owner);
+// missing folder on the way made 0700 when `create`; `owner` and `makePrivate` as above for the
+// last one.
+HeldFolder openFolderFrom(const Path& base, const Path& folder, bool create, std::optional<uid_t> owner,
+                          bool makePrivate = false);
 // The home folder's private `.Trash`, the last fallback of the moves: made 0700 when missing, used
 // only when it is a real folder of the user closed to group and others.
 HeldFolder openHomeFallbackTrash(const Path& home, uid_t owner);
 
-// The n-th name to try for a moved item (n = 1, 2, ...).
-using NameSequence = std::function<std::string(uint64_t n)>;
-// "name", then "base (1).ext", "base (2).ext", ...
+// How a destination names what is placed in it. The placing loop tries n = 1, 2, ...: it reserves
+// the name (reserve: 0, EEXIST when taken, or another errno), renames without replacing, and
+// releases the reservation when the rename did not take.
+class Naming {
+ public:
+  virtual ~Naming() = default;
+  virtual std::string candidate(uint64_t n) const = 0;
+  // Some entry of the destination takes candidate n (used to skip ahead past a run of taken names).
+  virtual bool taken(int intoFd, uint64_t n) const;
+  virtual int reserve(int intoFd, uint64_t n) const;
+  virtual void release(int intoFd, uint64_t n) const;
+};
+
+// "name", then "base (1).ext", "base (2).ext", ..., the base shortened (never inside a UTF-8
+// sequence) where the numbered name would not fit a file name.
 std::string numberedName(const std::string& name, uint64_t n);
+class NumberedNaming : public Naming {
+ public:
+  explicit NumberedNaming(std::string name) : name_(std::move(name)) {}
+  std::string candidate(uint64_t n) const override { return numberedName(name_, n); }
+
+ private:
+  std::string name_;
+};
 // The lowest n above `taken` (itself taken) for which `isTaken` is false: doubling steps up to a
 // free one, then halving back, so a long run of taken numbers costs a logarithmic number of tests.
 uint64_t freeNumberAbove(uint64_t taken, const std::function<bool(uint64_t)>& isTaken);
+// The first `limit` bytes of text or fewer, not cutting a UTF-8 sequence.
+std::string utf8Prefix(const std::string& text, size_t limit);
 
-// One rename of the named entry of the open folder `fromFd` to `candidate` in `intoFd`, never
-// replacing (where the file system cannot rename so, a file is linked there and then unlinked; a
-// folder is not moved). 0 when done, else the errno: EEXIST when the name is taken, EXDEV across
-// volumes.
-int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, int intoFd,
-                           const std::string& candidate);
-
-// Moves the item into the held folder under the first free name of `names`; *placed receives the
-// name it got. Across volumes, the copy rule above.
-ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const NameSequence& names,
+// Moves the item into the held folder under the first free name of `naming`; *placed receives the
+// name it got. Across volumes, rule 7.
+ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const Naming& naming,
                        std::string* placed = nullptr);
-// Changes the owner of the named entry and of all it holds, links themselves and never their
-// targets, without crossing a mount; true when all of it changed.
-bool changeOwnerWithin(int parentFd, const std::string& name, uid_t uid, gid_t gid);
+// The same for an item reached already.
+ActResult moveItemInto(const ReachedParent& item, const HeldFolder& into, const Naming& naming,
+                       std::string* placed = nullptr);
+// The administrator's move (rule 9): as moveItemInto, the moved item given to uid:gid.
+ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, const Naming& naming, uid_t uid,
+                             gid_t gid, std::string* placed = nullptr);
 
 // Clears the item's own immutable and append-only flags where permitted; the outcome is not read.
 void clearItemFlags(const ListedItem& item);
 
 // True when the named entry of the open folder starts another mount than the folder's.
 bool startsMountIn(int folderFd, const char* name);
-// True when the named entry of the open folder is a mount point, or when a mount point lies
-// anywhere below it (bind mounts of the same file system included).
-bool hasMountPointAtOrBelow(int parentFd, const std::string& name);
+
+// Stands in for renameat2 in tests (to refuse RENAME_NOREPLACE as NFS and many FUSE mounts do);
+// nullptr restores the system call.
+using RenameCall = int (*)(int fromFd, const char* from, int toFd, const char* to, unsigned int flags);
+void setRenameCallForTesting(RenameCall call);
+// Called in tests after a copy across volumes made each entry (with the entry's name), so that a
+// test can change the source while the copy runs; nullptr for none.
+using CopyObserver = void (*)(const char* name);
+void setCopyObserverForTesting(CopyObserver observer);
 
 // The administrator's step: what the helper program does and how it is asked.
 struct PrivilegedRequest {

@@ -119,11 +119,7 @@ ActResult runPrivilegedRequest(const PrivilegedRequest& request) {
   // The user's own .Trash, which must already be theirs and private; the moved item becomes theirs.
   const HeldFolder trash = openHomeFallbackTrash(request.home, request.uid);
   if (!trash.isOpen()) return ActResult::refused;
-  std::string placed;
-  const ActResult moved = moveItemInto(
-      item, trash, [&](uint64_t n) { return numberedName(lastComponent(item.path), n); }, &placed);
-  if (moved != ActResult::done || placed.empty()) return moved;
-  return changeOwnerWithin(trash.fd(), placed, request.uid, request.gid) ? ActResult::done : ActResult::failed;
+  return moveItemGivingItTo(item, trash, NumberedNaming(lastComponent(item.path)), request.uid, request.gid);
 }
 
 Path privilegedHelperBesideExecutable() {

@@ -56,29 +56,22 @@ struct TrashFolders {
   bool isOpen() const { return files.isOpen() && info.isOpen(); }
 };
 
-// A held folder that belongs to the user (closed when it does not).
-HeldFolder ownedBy(HeldFolder folder, uid_t uid) {
-  struct stat st;
-  if (folder.isOpen() && (::fstat(folder.fd(), &st) != 0 || st.st_uid != uid)) return {};
-  return folder;
-}
-
-// The files and info folders of an open Trash folder, made when missing; each must be the user's,
-// and with `closed` also closed to group and others.
-TrashFolders trashFoldersIn(const HeldFolder& trash, uid_t uid, bool closed) {
+// The files and info folders of an open Trash folder, made when missing; each the user's own and
+// closed to group and others (with `makePrivate`, the user's own are closed first).
+TrashFolders trashFoldersIn(const HeldFolder& trash, uid_t uid, bool makePrivate) {
   if (!trash.isOpen()) return {};
-  const std::optional<uid_t> owner = closed ? std::optional<uid_t>(uid) : std::nullopt;
-  return {ownedBy(openFolderIn(trash.fd(), trash.path(), "files", true, owner), uid),
-          ownedBy(openFolderIn(trash.fd(), trash.path(), "info", true, owner), uid)};
+  return {openFolderIn(trash.fd(), trash.path(), "files", true, uid, makePrivate),
+          openFolderIn(trash.fd(), trash.path(), "info", true, uid, makePrivate)};
 }
 
 // The home Trash, reached from the home folder when it lies there (else from its own parent) with
-// no link on the way, each missing folder made 0700; the Trash and its folders must be the user's.
+// no link on the way, each missing folder made 0700; the Trash and its folders are the user's and
+// are made private when they are open to others.
 TrashFolders homeTrashFolders(const Path& trash, const Path& home, uid_t uid) {
   const Path base = !home.empty() && liesBelow(trash.native(), withoutTrailingSlashes(home.native()))
                         ? Path(withoutTrailingSlashes(home.native()))
                         : trash.parent_path();
-  return trashFoldersIn(ownedBy(openFolderFrom(base, trash, true, std::nullopt), uid), uid, false);
+  return trashFoldersIn(openFolderFrom(base, trash, true, uid, true), uid, true);
 }
 
 // The Trash of a mount top, as the freedesktop rules allow: $topdir/.Trash/$uid when $topdir/.Trash
@@ -94,11 +87,11 @@ TrashFolders topTrashFolders(const Path& top, uid_t uid) {
     const HeldFolder shared(sharedFd, top / ".Trash");
     struct stat st;
     if (::fstat(sharedFd, &st) == 0 && (st.st_mode & S_ISVTX)) {
-      TrashFolders own = trashFoldersIn(openFolderIn(sharedFd, shared.path(), id, true, uid), uid, true);
+      TrashFolders own = trashFoldersIn(openFolderIn(sharedFd, shared.path(), id, true, uid), uid, false);
       if (own.isOpen()) return own;
     }
   }
-  return trashFoldersIn(openFolderIn(topFd, top, ".Trash-" + id, true, uid), uid, true);
+  return trashFoldersIn(openFolderIn(topFd, top, ".Trash-" + id, true, uid), uid, false);
 }
 
 std::string percentEncoded(const std::string& bytes) {
@@ -125,14 +118,6 @@ std::string trashInfo(const std::string& originalPath) {
 
 // Longest name whose info file NAME.trashinfo still fits a file name.
 constexpr size_t kMaxEntryName = 255 - sizeof(".trashinfo") + 1;
-
-// The first `limit` bytes of text or fewer, not cutting a UTF-8 sequence.
-std::string utf8Prefix(const std::string& text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
 
 bool isIdentifierLabel(std::string_view label) {
   return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
@@ -197,71 +182,45 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// The entry names of one Trash: a name is taken when files/ or info/ holds it.
-class TrashNames {
+// The entry names of one Trash: a name is taken when files/ or info/ holds it; a name is reserved
+// by making its info file exclusively, holding the original path and the deletion date.
+class TrashNaming : public Naming {
  public:
-  TrashNames(const TrashFolders& trash, std::string name) : trash_(trash), name_(std::move(name)) {}
+  TrashNaming(const TrashFolders& trash, std::string name, std::string info)
+      : trash_(trash), name_(std::move(name)), info_(std::move(info)) {}
 
-  bool taken(uint64_t n) const {
+  std::string candidate(uint64_t n) const override { return candidateName(name_, n); }
+
+  bool taken(int filesFd, uint64_t n) const override {
     struct stat st;
-    const std::string candidate = candidateName(name_, n);
-    return ::fstatat(trash_.files.fd(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-           ::fstatat(trash_.info.fd(), (candidate + ".trashinfo").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::string name = candidate(n);
+    return ::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           ::fstatat(trash_.info.fd(), (name + ".trashinfo").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   }
 
-  // Reserves candidate n by making its info file exclusively; the descriptor, or -1 when the name is
-  // taken (errno EEXIST) or the file cannot be made.
-  int reserve(uint64_t n, std::string* candidate) const {
-    *candidate = candidateName(name_, n);
-    const std::string info = *candidate + ".trashinfo";
+  int reserve(int filesFd, uint64_t n) const override {
+    const std::string name = candidate(n);
+    const std::string info = name + ".trashinfo";
     const int fd = ::openat(trash_.info.fd(), info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) return errno;
+    const bool written = writeAll(fd, info_);
+    const bool closed = ::close(fd) == 0;
     struct stat st;
-    if (::fstatat(trash_.files.fd(), candidate->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      // An entry left without its info file.
-      ::close(fd);
-      ::unlinkat(trash_.info.fd(), info.c_str(), 0);
-      errno = EEXIST;
-      return -1;
-    }
-    return fd;
+    int err = written && closed ? 0 : EIO;
+    if (err == 0 && ::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) err = EEXIST;  // an entry left without its info file
+    if (err != 0) ::unlinkat(trash_.info.fd(), info.c_str(), 0);
+    return err;
   }
 
-  uint64_t freeAbove(uint64_t n) const {
-    return freeNumberAbove(n, [this](uint64_t k) { return taken(k); });
+  void release(int, uint64_t n) const override {
+    ::unlinkat(trash_.info.fd(), (candidate(n) + ".trashinfo").c_str(), 0);
   }
 
  private:
   const TrashFolders& trash_;
   std::string name_;
+  std::string info_;
 };
-
-// Moves the reached item into the Trash under a unique name, never replacing an entry.
-bool moveIntoTrash(const ReachedParent& parent, bool isFolder, const TrashFolders& trash,
-                   const std::string& recordedPath) {
-  const std::string info = trashInfo(recordedPath);
-  const TrashNames names(trash, parent.name());
-  uint64_t n = 1;
-  for (;;) {
-    std::string candidate;
-    const int fd = names.reserve(n, &candidate);
-    if (fd < 0) {
-      if (errno != EEXIST) return false;
-      n = names.freeAbove(n);
-      continue;
-    }
-    const std::string infoName = candidate + ".trashinfo";
-    const bool written = writeAll(fd, info);
-    const bool closed = ::close(fd) == 0;
-    const int err = closed && written
-                        ? renameWithoutReplacing(parent.fd(), parent.name(), isFolder, trash.files.fd(), candidate)
-                        : EIO;
-    if (err == 0) return true;
-    ::unlinkat(trash.info.fd(), infoName.c_str(), 0);
-    if (err != EEXIST) return false;
-    n = names.freeAbove(n);  // the entry appeared since the name was reserved
-  }
-}
 
 }  // namespace
 
@@ -283,37 +242,31 @@ bool FreedesktopTrash::trashItem(const ListedItem& listed) {
   // The item reached along its trail; its folder as the system names it, so the Trash chosen is
   // that of the volume which really holds it and the restore path names it.
   const ReachedParent parent = ReachedParent::reach(listed);
-  struct stat st;
-  if (parent.state() != ItemState::present ||
-      ::fstatat(parent.fd(), parent.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      startsMountIn(parent.fd(), parent.name().c_str()) ||
-      (S_ISDIR(st.st_mode) && hasMountPointAtOrBelow(parent.fd(), parent.name()))) {
-    return false;
-  }
+  if (parent.state() != ItemState::present || parent.holdsMount()) return false;
   const std::optional<Path> folder = parent.folderPath();
   if (!folder) return false;
   const Path item = *folder / parent.name();
   const uid_t uid = ::geteuid();
+  const dev_t device = parent.itemStatus().st.st_dev;
 
   const Path homeTrash = freedesktopHomeTrash();
   const std::optional<dev_t> homeDevice = homeTrash.empty() ? std::nullopt : deviceOf(homeTrash);
-  bool moved = false;
-  if (homeDevice && *homeDevice == st.st_dev) {
-    const TrashFolders trash = homeTrashFolders(homeTrash, home, uid);
-    moved = trash.isOpen() && moveIntoTrash(parent, S_ISDIR(st.st_mode), trash, item.native());
-  } else {
-    const Path top = mountTop(item, st.st_dev);
-    const TrashFolders trash = topTrashFolders(top, uid);
-    if (trash.isOpen()) {
-      const std::string relative = item.lexically_relative(top).native();
-      moved = moveIntoTrash(parent, S_ISDIR(st.st_mode), trash, relative.empty() ? item.native() : relative);
-    }
+  TrashFolders trash;
+  std::string recorded = item.native();
+  if (!homeDevice || *homeDevice != device) {
+    const Path top = mountTop(item, device);
+    trash = topTrashFolders(top, uid);
+    const std::string relative = item.lexically_relative(top).native();
+    if (trash.isOpen() && !relative.empty()) recorded = relative;
   }
-  struct stat now;
-  const bool gone = moved && (::fstatat(parent.fd(), parent.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-                              now.st_dev != st.st_dev || now.st_ino != st.st_ino);
-  if (!gone) qCInfo(lcTrash, "could not move %s to the Trash", item.c_str());
-  return gone;
+  // An item on its own volume's Trash; else, like any on the home's volume, in the home Trash
+  // (copied there across volumes).
+  if (!trash.isOpen() && homeDevice) trash = homeTrashFolders(homeTrash, home, uid);
+  const ActResult moved =
+      trash.isOpen() ? moveItemInto(parent, trash.files, TrashNaming(trash, parent.name(), trashInfo(recorded)))
+                     : ActResult::refused;
+  if (moved != ActResult::done) qCInfo(lcTrash, "could not move %s to the Trash", item.c_str());
+  return moved == ActResult::done;
 }
 
 }  // namespace platform

@@ -106,7 +106,7 @@ TEST(ItemActions, ARemovalLeavesEveryMountInsideTheItemAlone) {
     // Nor is it moved, into the Trash or elsewhere.
     const platform::HeldFolder elsewhere =
         platform::openFolderFrom(t.root(), t.folder("elsewhere"), false, std::nullopt);
-    EXPECT_EQ(platform::moveItemInto(entry, elsewhere, [](uint64_t n) { return platform::numberedName("entry", n); }),
+    EXPECT_EQ(platform::moveItemInto(entry, elsewhere, platform::NumberedNaming("entry")),
               ActResult::refused)
         << c.name;
     EXPECT_FALSE(platform::FreedesktopTrash().trashItem(entry)) << c.name;
@@ -183,7 +183,7 @@ TEST(ItemActions, SameNamedMovesAtOnceReplaceNothing) {
   auto mover = [&](int side) {
     for (int i = 0; i < kRounds; ++i) {
       const Path item = t.path("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.txt");
-      EXPECT_EQ(platform::moveItemInto(item, trash, [](uint64_t n) { return platform::numberedName("same.txt", n); }),
+      EXPECT_EQ(platform::moveItemInto(item, trash, platform::NumberedNaming("same.txt")),
                 ActResult::done);
     }
   };
@@ -215,7 +215,7 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
   if (setImmutable(locked)) {
     const std::vector<std::string> before = entriesBelow(t.path("src"));
     EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/tree")), into,
-                                     [](uint64_t n) { return platform::numberedName("tree", n); }),
+                                     platform::NumberedNaming("tree")),
               ActResult::denied);
     clearImmutable(locked);
     EXPECT_EQ(entriesBelow(t.path("src")), before);
@@ -231,7 +231,7 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
     if (bind.mounted()) {
       const std::vector<std::string> before = entriesBelow(t.path("src/mounted"));
       EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/mounted")), into,
-                                       [](uint64_t n) { return platform::numberedName("mounted", n); }),
+                                       platform::NumberedNaming("mounted")),
                 ActResult::refused);
       EXPECT_EQ(entriesBelow(t.path("src/mounted")), before);
       EXPECT_TRUE(std::filesystem::is_empty(volume));
@@ -247,7 +247,7 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
   std::string placed;
   ASSERT_EQ(platform::moveItemInto(
                 pinnedFrom(t.root(), t.path("src/ro")), into,
-                [](uint64_t n) { return platform::numberedName("ro", n); }, &placed),
+                platform::NumberedNaming("ro"), &placed),
             ActResult::done);
   EXPECT_EQ(placed, "ro");
   EXPECT_FALSE(std::filesystem::exists(t.path("src/ro")));
@@ -279,7 +279,7 @@ TEST(ItemActions, AsAPlainUserAFailedMoveAcrossVolumesLeavesNothingBehind) {
   const ListedItem big = pinnedFrom(t.root(), t.path("src/big"));
   const int status = testing_support::runAsNobody([&] {
     const platform::HeldFolder into(::open(volume.c_str(), O_RDONLY | O_DIRECTORY), volume);
-    auto names = [](const char* name) { return [name](uint64_t n) { return platform::numberedName(name, n); }; };
+    auto names = [](const char* name) { return platform::NumberedNaming(name); };
     if (platform::moveItemInto(stuck, into, names("stuck")) != ActResult::denied) return 1;
     if (platform::moveItemInto(big, into, names("big")) == ActResult::done) return 2;
     return 0;
@@ -303,7 +303,8 @@ TEST(ItemActions, TopOfVolumeTrashFoldersMustBeTheUsersOwn) {
   struct Case {
     const char* name;
     std::function<void()> prepare;
-    const char* trashFolder;  // where the item must land, or nullptr when the Trash is refused
+    const char* trashFolder;  // where the item must land, or nullptr when that Trash is refused and
+                              // the item is copied into the home Trash
   } cases[] = {
       {"none yet: .Trash-UID made", [] {}, ".Trash-UID"},
       {"a sticky shared .Trash",
@@ -335,10 +336,21 @@ TEST(ItemActions, TopOfVolumeTrashFoldersMustBeTheUsersOwn) {
     const Path item = volume / "docs/report.txt";
     std::filesystem::create_directories(item.parent_path());
     std::ofstream(item) << "report";
+    for (const auto& entry : std::filesystem::directory_iterator(home.home())) {
+      if (entry.path() != volume) std::filesystem::remove_all(entry.path());
+    }
     const bool moved = platform::FreedesktopTrash().trashItem(pinnedFrom(volume, item));
-    EXPECT_EQ(moved, c.trashFolder != nullptr) << c.name;
-    EXPECT_EQ(std::filesystem::exists(item), !moved) << c.name;
+    EXPECT_TRUE(moved) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(item)) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(volume / "victim")) << c.name;
+    const Path homeTrash = platform::freedesktopHomeTrash();
+    EXPECT_EQ(std::filesystem::exists(homeTrash / "files/report.txt"), c.trashFolder == nullptr) << c.name;
+    if (!c.trashFolder) {
+      // Restorable: the info record names the item's whole path.
+      std::ifstream info(homeTrash / "info/report.txt.trashinfo");
+      const std::string text((std::istreambuf_iterator<char>(info)), {});
+      EXPECT_NE(text.find("Path=" + item.native() + "\n"), std::string::npos) << c.name << text;
+    }
     if (c.trashFolder) {
       std::string folder = c.trashFolder;
       folder.replace(folder.find("UID"), 3, uid);
