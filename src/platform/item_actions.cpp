@@ -119,6 +119,7 @@ ActResult resultOfErrno(int err) {
 // The names of an open folder ("." and ".." left out); false when it cannot be read whole. A
 // folder removed meanwhile (by another removal) reads as empty.
 bool namesIn(int fd, std::vector<std::string>* names) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;  // a folder listed before is listed whole again
   std::vector<char> buffer(32 * 1024);
   FolderListing listing(fd, buffer.data(), buffer.size(), false);
   ListedEntry entry;
@@ -591,7 +592,7 @@ bool copyAttributes(int in, int out, const EntryStatus& source, const std::optio
     if (needed < 0) return false;
     names.resize(static_cast<size_t>(needed) + 1);
   }
-  std::vector<char> value;
+  std::vector<char> value(4096);
   for (ssize_t at = 0; at < length;) {
     const char* name = names.data() + at;
     at += static_cast<ssize_t>(std::strlen(name)) + 1;
@@ -685,8 +686,9 @@ class TreeCopy {
     std::vector<FileIdentity> folders;
     TreeVisitor visitor;
     visitor.enter = [&](int fd, const std::string& folderName, const EntryStatus& folder) {
-      if (!folders.empty() && !matches(folders.back(), folderName, folder)) return ActResult::failed;
+      const bool same = folders.empty() || matches(folders.back(), folderName, folder);
       folders.push_back(folder.identity());
+      if (!same) return ActResult::failed;
       const auto record = record_.find(folder.identity());
       std::vector<std::string> names;
       if (record == record_.end() || !namesIn(fd, &names) || names.size() != record->second.size()) {
@@ -717,9 +719,9 @@ class TreeCopy {
     std::vector<FileIdentity> folders;
     TreeVisitor visitor;
     visitor.enter = [&](int, const std::string& folderName, const EntryStatus& folder) {
-      if (!folders.empty() && !matches(folders.back(), folderName, folder)) return ActResult::failed;
+      const bool same = folders.empty() || matches(folders.back(), folderName, folder);
       folders.push_back(folder.identity());
-      return ActResult::done;
+      return same ? ActResult::done : ActResult::failed;
     };
     visitor.entry = [&](int folderFd, const std::string& entryName, const EntryStatus& entry) {
       return removeCopied(folderFd, folders.back(), entryName, entry);
@@ -966,6 +968,8 @@ ActResult giveTree(int parentFd, const std::string& name, const EntryStatus& sta
       const auto counted = names.find(entry.identity());
       if (counted == names.end() || counted->second < st.st_nlink) return ActResult::refused;
     }
+    // A file the user owns already keeps its set-ID bits (a change of owner would clear them).
+    if (st.st_uid == owner.uid && st.st_gid == owner.gid) return ActResult::done;
     if (::fchownat(fd.fd, "", owner.uid, owner.gid, AT_EMPTY_PATH) != 0) return ActResult::failed;
     return ActResult::done;
   };

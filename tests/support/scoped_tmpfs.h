@@ -9,12 +9,13 @@
 namespace testing_support {
 
 // A tmpfs of `size` (as mount(8) takes it: "8m") mounted on a fixture folder for the test's
-// lifetime; mounted only where permitted (as root outside a locked-down container).
+// lifetime; mounted only where permitted (as root outside a locked-down container). With type
+// "ramfs", a file system without extended attributes of users (and without a size limit).
 class ScopedTmpfs {
  public:
-  explicit ScopedTmpfs(const platform::Path& at, const char* size = "8m") : at_(at) {
+  explicit ScopedTmpfs(const platform::Path& at, const char* size = "8m", const char* type = "tmpfs") : at_(at) {
     const std::string options = std::string("size=") + size;
-    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    mounted_ = ::mount(type, at.c_str(), type, 0, std::string(type) == "tmpfs" ? options.c_str() : nullptr) == 0;
   }
   ~ScopedTmpfs() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
