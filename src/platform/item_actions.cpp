@@ -402,7 +402,8 @@ int placeEntry(int fromFd, const std::string& fromName, const EntryStatus& statu
 // Puts an entry a step had renamed aside back under its name (or the next free numbered one).
 void putBack(int folderFd, const std::string& aside, const std::string& name) {
   EntryStatus status;
-  if (statEntry(folderFd, aside, &status)) placeEntry(folderFd, aside, status, folderFd, NumberedNaming(name), nullptr, false);
+  if (statEntry(folderFd, aside, &status))
+    placeEntry(folderFd, aside, status, folderFd, NumberedNaming(name), nullptr, false);
 }
 
 // Renames the entry aside to a fresh name in its folder and checks that the entry now there is
@@ -855,7 +856,8 @@ class TreeCopy {
     if (S_ISREG(st.st_mode)) {
       if (st.st_nlink > 1 && !top) {
         const auto first = firstCopies_.find(status.identity());
-        if (first != firstCopies_.end()) return linkAgain(first->second, toDir, toName) ? ActResult::done : ActResult::failed;
+        if (first != firstCopies_.end())
+          return linkAgain(first->second, toDir, toName) ? ActResult::done : ActResult::failed;
       }
       struct stat opened;
       const FdGuard in(openRegularFileForReadingAt(fromDir, fromName.c_str(), false, &opened));
@@ -911,7 +913,7 @@ class TreeCopy {
   FileIdentity stagedIdentity_;
   FolderTrail destination_;
   std::vector<std::pair<std::string, FileIdentity>> chain_;  // the destination folders, the staged top first
-  std::vector<FileIdentity> sources_;                         // the source folders being copied
+  std::vector<FileIdentity> sources_;                        // the source folders being copied
   std::unordered_map<FileIdentity, std::unordered_map<std::string, Copied>, IdentityHash> record_;
   std::unordered_map<FileIdentity, FirstCopy, IdentityHash> firstCopies_;
   std::unordered_set<FileIdentity, IdentityHash> removedNames_;
@@ -1269,8 +1271,7 @@ ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const Nam
   return moveItemInto(parent, into, naming, placed);
 }
 
-ActResult moveItemInto(const ReachedParent& parent, const HeldFolder& into, const Naming& naming,
-                       std::string* placed) {
+ActResult moveItemInto(const ReachedParent& parent, const HeldFolder& into, const Naming& naming, std::string* placed) {
   if (parent.state() == ItemState::absent) return ActResult::done;
   if (parent.state() != ItemState::present || !into.isOpen()) return ActResult::refused;
   if (parent.holdsMount()) return ActResult::refused;  // [rule 6]
@@ -1279,8 +1280,8 @@ ActResult moveItemInto(const ReachedParent& parent, const HeldFolder& into, cons
   return resultOfPlacing(err);
 }
 
-ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, const Naming& naming, uid_t uid,
-                             gid_t gid, std::string* placed) {
+ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, const Naming& naming, uid_t uid, gid_t gid,
+                             std::string* placed) {
   const ReachedParent parent = ReachedParent::reach(item);
   if (parent.state() == ItemState::absent) return ActResult::done;
   if (parent.state() != ItemState::present || !into.isOpen()) return ActResult::refused;

@@ -199,8 +199,8 @@ ActResult moveItemInto(const ListedItem& item, const HeldFolder& into, const Nam
 ActResult moveItemInto(const ReachedParent& item, const HeldFolder& into, const Naming& naming,
                        std::string* placed = nullptr);
 // The administrator's move (rule 9): as moveItemInto, the moved item given to uid:gid.
-ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, const Naming& naming, uid_t uid,
-                             gid_t gid, std::string* placed = nullptr);
+ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, const Naming& naming, uid_t uid, gid_t gid,
+                             std::string* placed = nullptr);
 
 // Clears the item's own immutable and append-only flags where permitted; the outcome is not read.
 void clearItemFlags(const ListedItem& item);

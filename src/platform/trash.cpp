@@ -207,7 +207,8 @@ class TrashNaming : public Naming {
     const bool closed = ::close(fd) == 0;
     struct stat st;
     int err = written && closed ? 0 : EIO;
-    if (err == 0 && ::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) err = EEXIST;  // an entry left without its info file
+    if (err == 0 && ::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      err = EEXIST;  // an entry left without its info file
     if (err != 0) ::unlinkat(trash_.info.fd(), info.c_str(), 0);
     return err;
   }

@@ -106,8 +106,7 @@ TEST(ItemActions, ARemovalLeavesEveryMountInsideTheItemAlone) {
     // Nor is it moved, into the Trash or elsewhere.
     const platform::HeldFolder elsewhere =
         platform::openFolderFrom(t.root(), t.folder("elsewhere"), false, std::nullopt);
-    EXPECT_EQ(platform::moveItemInto(entry, elsewhere, platform::NumberedNaming("entry")),
-              ActResult::refused)
+    EXPECT_EQ(platform::moveItemInto(entry, elsewhere, platform::NumberedNaming("entry")), ActResult::refused)
         << c.name;
     EXPECT_FALSE(platform::FreedesktopTrash().trashItem(entry)) << c.name;
     EXPECT_EQ(entriesBelow(t.path("trash")), before) << c.name;
@@ -183,8 +182,7 @@ TEST(ItemActions, SameNamedMovesAtOnceReplaceNothing) {
   auto mover = [&](int side) {
     for (int i = 0; i < kRounds; ++i) {
       const Path item = t.path("src" + std::to_string(side) + "/" + std::to_string(i) + "/same.txt");
-      EXPECT_EQ(platform::moveItemInto(item, trash, platform::NumberedNaming("same.txt")),
-                ActResult::done);
+      EXPECT_EQ(platform::moveItemInto(item, trash, platform::NumberedNaming("same.txt")), ActResult::done);
     }
   };
   std::thread other(mover, 1);
@@ -214,8 +212,7 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
   const Path locked = t.file("src/tree/sub/locked.txt", "locked");
   if (setImmutable(locked)) {
     const std::vector<std::string> before = entriesBelow(t.path("src"));
-    EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/tree")), into,
-                                     platform::NumberedNaming("tree")),
+    EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/tree")), into, platform::NumberedNaming("tree")),
               ActResult::denied);
     clearImmutable(locked);
     EXPECT_EQ(entriesBelow(t.path("src")), before);
@@ -245,10 +242,9 @@ TEST(ItemActions, AMoveAcrossVolumesIsWholeOrNothing) {
   ::chmod(t.path("src/ro").c_str(), 0555);
   const std::vector<std::string> tree = entriesBelow(t.path("src/ro"));
   std::string placed;
-  ASSERT_EQ(platform::moveItemInto(
-                pinnedFrom(t.root(), t.path("src/ro")), into,
-                platform::NumberedNaming("ro"), &placed),
-            ActResult::done);
+  ASSERT_EQ(
+      platform::moveItemInto(pinnedFrom(t.root(), t.path("src/ro")), into, platform::NumberedNaming("ro"), &placed),
+      ActResult::done);
   EXPECT_EQ(placed, "ro");
   EXPECT_FALSE(std::filesystem::exists(t.path("src/ro")));
   EXPECT_EQ(entriesBelow(volume / "ro"), tree);

@@ -253,9 +253,9 @@ TEST(MoveAcrossVolumes, KeepsAttributesAclsAndHardLinks) {
     EXPECT_TRUE(std::filesystem::is_empty(t.home.home() / "plain"));
   }
 
-  EXPECT_EQ(platform::moveItemInto(pinnedFrom(volume, tree), held(t.home.home(), t.dest),
-                                   platform::NumberedNaming("tree")),
-            ActResult::done);
+  EXPECT_EQ(
+      platform::moveItemInto(pinnedFrom(volume, tree), held(t.home.home(), t.dest), platform::NumberedNaming("tree")),
+      ActResult::done);
   EXPECT_FALSE(std::filesystem::exists(tree));
   const Path moved = t.dest / "tree";
   EXPECT_EQ(attribute(moved / "notes.txt", "user.origin"), "camera");
@@ -301,9 +301,9 @@ TEST(ItemActions, WhatIsSwappedInAtTheLastMomentIsPutBack) {
     const char* name;
     Step step;
     bool fifo;  // the swap puts a FIFO at the name; else an editor's save of new notes
-  } cases[] = {{"a move, a FIFO", Step::move, true},        {"the Trash, a FIFO", Step::trash, true},
-               {"a removal, a FIFO", Step::remove, true},    {"a move, a save", Step::move, false},
-               {"the Trash, a save", Step::trash, false},    {"a removal, a save", Step::remove, false}};
+  } cases[] = {{"a move, a FIFO", Step::move, true},      {"the Trash, a FIFO", Step::trash, true},
+               {"a removal, a FIFO", Step::remove, true}, {"a move, a save", Step::move, false},
+               {"the Trash, a save", Step::trash, false}, {"a removal, a save", Step::remove, false}};
   for (const Case& c : cases) {
     ScopedHome home;
     FixtureTree& t = home.tree();
@@ -590,8 +590,8 @@ TEST(PrivilegedMove, TheUserNeverReachesARootSetIdFile) {
       return r;
     };
     std::string placed;
-    EXPECT_EQ(platform::moveItemGivingItTo(pinnedFrom(base, bundle), trash, platform::NumberedNaming("Tool.app"),
-                                           kUser, kGroup, &placed),
+    EXPECT_EQ(platform::moveItemGivingItTo(pinnedFrom(base, bundle), trash, platform::NumberedNaming("Tool.app"), kUser,
+                                           kGroup, &placed),
               ActResult::done)
         << across;
     EXPECT_EQ(reachable, std::vector<std::string>{}) << across;
