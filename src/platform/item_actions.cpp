@@ -880,7 +880,7 @@ class TreeCopy {
       }
       return ActResult::done;
     }
-    if (S_ISLNK(st.st_mode)) {
+    if (S_ISLNK(st.st_mode)) {  // [rule 5] the link itself
       std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
       const ssize_t n = ::readlinkat(fromDir, fromName.c_str(), target.data(), target.size());
       if (n < 0 || static_cast<size_t>(n) >= target.size()) return ActResult::failed;
@@ -1185,7 +1185,7 @@ HeldFolder openFolderIn(int parentFd, const Path& parentPath, const std::string&
                         std::optional<uid_t> owner, bool makePrivate) {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
   if (create && ::mkdirat(parentFd, name.c_str(), 0700) != 0 && errno != EEXIST) return {};
-  const int fd = ::openat(parentFd, name.c_str(), kDirectoryFlags);
+  const int fd = ::openat(parentFd, name.c_str(), kDirectoryFlags);  // [rule 3] no link
   if (fd < 0) return {};
   struct stat st;
   bool usable = ::fstat(fd, &st) == 0;

@@ -19,9 +19,10 @@ class Trash {
 Path freedesktopHomeTrash();
 
 // Moves by the rules of platform/item_actions.h: the Trash's files and info folders are held open,
-// reached without a link and the user's own (a top-of-volume Trash also closed to group and others,
-// its shared .Trash sticky), and an entry is never replaced. An item that is a mount point, or has
-// one inside it, is not moved.
+// reached without a link, the user's own and closed to group and others (the home Trash's are made
+// so; a top-of-volume Trash's shared .Trash must be sticky), and an entry is never replaced. An item
+// of a volume whose own Trash cannot be used goes into the home Trash, copied across volumes. An
+// item that is a mount point, or has one inside it, is not moved.
 class FreedesktopTrash : public Trash {
  public:
   bool trashItem(const ListedItem& item) override;
