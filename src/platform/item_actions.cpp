@@ -663,8 +663,8 @@ class TreeCopy {
     };
     visitor.entry = [&](int folderFd, const std::string& entryName, const EntryStatus& entry) {
       record_[sources_.back()][entryName] = copiedOf(entry);
-      const int into = destination_.lastFd();
-      return into < 0 ? ActResult::failed : copyLeaf(folderFd, entryName, entry, into, entryName);
+      const int folder = destination_.lastFd();
+      return folder < 0 ? ActResult::failed : copyLeaf(folderFd, entryName, entry, folder, entryName);
     };
     visitor.exit = [&](int fd, const EntryStatus& folder, ActResult contents) {
       const bool entered = !chain_.empty() && chain_.size() == sources_.size();
