@@ -319,14 +319,15 @@ bool mountInside(int parentFd, const std::string& name, const EntryStatus& statu
 
 // Renames the entry of `fromFd` to `candidate` in `intoFd` without replacing. Where the file system
 // refuses RENAME_NOREPLACE, a file gets a second name made exclusively and loses the first; a
-// folder is renamed only onto a name found free (a plain rename replaces at most an empty folder).
+// folder, or anything going to a fresh random name, is renamed only onto a name found free (a plain
+// rename replaces at most an empty folder, and nothing stands at a fresh name).
 // 0 when done, else the errno: EEXIST when the name is taken, EXDEV across volumes.
 int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, int intoFd,
-                           const std::string& candidate) {
+                           const std::string& candidate, bool candidateIsFresh = false) {
   if (systemRename(fromFd, name.c_str(), intoFd, candidate.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) return err;
-  if (isFolder) {
+  if (isFolder || candidateIsFresh) {
     struct stat st;
     if (::fstatat(intoFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
@@ -412,7 +413,7 @@ void putBack(int folderFd, const std::string& aside, const std::string& name) {
 std::optional<std::string> renameAside(int folderFd, const std::string& name, const EntryStatus& status,
                                        ActResult* result) {
   const std::string aside = freshName("removing");
-  const int err = renameWithoutReplacing(folderFd, name, status.isFolder(), folderFd, aside);
+  const int err = renameWithoutReplacing(folderFd, name, status.isFolder(), folderFd, aside, true);
   if (err != 0) {
     *result = err == EXDEV ? ActResult::refused : resultOfErrno(err);
     return std::nullopt;
