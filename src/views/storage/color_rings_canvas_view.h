@@ -27,10 +27,10 @@ class ColorRingsCanvasView : public VisualizerFrame {
 
   ColorRingsCanvasView(ThemeManager* themeManager, FileItemPtr currentFolder, FileItemList items,
                        ItemSelection* selectedItem, ItemAction onDrillDown, ItemAction onTrash,
-                       FolderDropped onFolderDropped = {}, QWidget* parent = nullptr);
+                       ScanRequest onScanRequest = {}, QWidget* parent = nullptr);
   ~ColorRingsCanvasView() override;
 
-  const FileItemPtr& currentFolder() const { return currentFolder_; }
+  const FileItemPtr& currentFolder() const { return folder(); }
   // New input: another folder and its children. The filter and the hovered sector stay.
   void setCurrentFolder(FileItemPtr folder, FileItemList items);
   // The same with the children shared with other views (taken as they are, not copied).
@@ -77,7 +77,6 @@ class ColorRingsCanvasView : public VisualizerFrame {
   void paintDiscBody(QPainter& painter) const;
   QPainterPath discPath() const;
 
-  FileItemPtr currentFolder_;
   QPointer<ItemSelection> selection_;
   ItemAction onDrillDown_;
   ItemAction onTrash_;
