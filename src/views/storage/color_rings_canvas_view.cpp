@@ -10,6 +10,7 @@
 #include "views/storage/item_context_menu.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -125,6 +126,16 @@ void ColorRingsCanvasView::contentChanged() {
   sectorsValid_ = false;
   piecesValid_ = false;
   imagesValid_ = false;
+  hoverUnderPointer();
+}
+
+void ColorRingsCanvasView::hoverUnderPointer() {
+  // The sectors were made anew: the hovered one may show an item gone (trashed) or the folder now
+  // viewed (drilled into). The pointer has not moved, so what it rests on now is hovered.
+  QWidget* card = cardArea();
+  const QPoint at = card->mapFromGlobal(QCursor::pos());
+  const int index = card->underMouse() && card->rect().contains(at) ? sectorAt(at) : -1;
+  setHoveredSector(index >= 0 ? std::optional<SunburstSector>(sectors_[size_t(index)]) : std::nullopt);
 }
 
 void ColorRingsCanvasView::cardResized() {

@@ -31,7 +31,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   ~ColorRingsCanvasView() override;
 
   const FileItemPtr& currentFolder() const { return folder(); }
-  // New input: another folder and its children. The filter and the hovered sector stay.
+  // New input: another folder and its children. The filter stays; the hovered sector becomes the
+  // one now under the pointer.
   void setCurrentFolder(FileItemPtr folder, FileItemList items);
   // The same with the children shared with other views (taken as they are, not copied).
   void setCurrentFolder(FileItemPtr folder, SharedItems items);
@@ -67,6 +68,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   void doubleClick(const QPointF& point);
   void goUp();
   void setHoveredSector(std::optional<SunburstSector> sector);
+  // The sector under the resting pointer becomes the hovered one (none off the card).
+  void hoverUnderPointer();
   bool isSelected(const SunburstSector& sector) const;
   bool isHovered(const SunburstSector& sector) const;
   const std::vector<SectorPiece>& pieces() const;
