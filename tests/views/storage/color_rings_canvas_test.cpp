@@ -228,7 +228,7 @@ TEST(CenterHud, FolderAndSectorForms) {
     return out;
   };
   EXPECT_EQ(texts(CenterHudContent::elements(*top, nullptr, colors)),
-            (QStringList{"internaldrive.fill", "Internal Drive", "1 byte", "1 items"}));
+            (QStringList{"internaldrive.fill", "Internal Drive", "1 byte", "1 item"}));
   const FileItemPtr sub = childNamed(top, "sub");
   const auto subElements = CenterHudContent::elements(*sub, nullptr, colors);
   EXPECT_EQ(subElements[0].kind, CenterHudContent::Kind::upLevelButton);
