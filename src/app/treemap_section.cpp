@@ -96,7 +96,7 @@ bool TreemapSection::updateInPlace() {
   if (auto* rings = qobject_cast<ColorRingsCanvasView*>(visualizer_))
     rings->setCurrentFolder(viewed, items);
   else if (auto* treemap = qobject_cast<TreemapCanvasView*>(visualizer_))
-    treemap->setSharedItems(items);
+    treemap->setFolder(viewed, items);
   if (auto* details = qobject_cast<TreemapDetailsView*>(details_)) details->setCurrentFolder(viewed, items);
   // The header is small and shows the folder's chain and the mode: built anew.
   QWidget* oldHeader = header_;
@@ -253,15 +253,15 @@ QSplitter* TreemapSection::buildSplit(bool fadeIn) {
   const SharedItems items = shareChildren(viewed.get());
   auto drill = [s = state_](const FileItemPtr& item) { s->setViewedItem(item); };
   auto trash = [s = state_](const FileItemPtr& item) { s->trash(item); };
-  auto dropped = [s = state_](const platform::Path& folder) { s->scan(folder); };
+  auto scan = [s = state_](const platform::Path& folder) { s->scan(folder); };
   VisualizerFrame* frame = nullptr;
   if (state_->visualizerMode() == StorageVisualizerMode::colorRings) {
-    auto* rings = new ColorRingsCanvasView(themeManager_, viewed, {}, state_->selection(), drill, trash, dropped, left);
+    auto* rings = new ColorRingsCanvasView(themeManager_, viewed, {}, state_->selection(), drill, trash, scan, left);
     rings->setCurrentFolder(viewed, items);
     frame = rings;
   } else {
-    frame = new TreemapCanvasView(themeManager_, {}, state_->selection(), drill, trash, dropped, left);
-    frame->setSharedItems(items);
+    frame = new TreemapCanvasView(themeManager_, {}, state_->selection(), drill, trash, scan, left);
+    frame->setFolder(viewed, items);
   }
   frame->setFileManager(state_->environment().fileManager);  // drops are tested through the window's file manager
   visualizer_ = frame;

@@ -207,6 +207,50 @@ TEST(StorageFrame, RenderingSwitchKeepsTheViewedFolderAndTheSelection) {
   EXPECT_EQ(qobject_cast<TreemapCanvasView*>(w.section()->visualizer())->items(), *a->children());
 }
 
+// A folder below the scan depth was measured, never listed: in either rendering it says so, not
+// that it is empty, and offers to scan it as the folder menu does.
+TEST(StorageFrame, AFolderBelowTheScanDepthOffersItsOwnScan) {
+  FixtureTree home;
+  home.fileOfSize("dev/web/node_modules/react/cjs/react.development.js", 40);
+  home.fileOfSize("dev/web/node_modules/react/cjs/min/react.production.js", 12);
+  home.folder("dev/web/node_modules/empty");
+  StorageWindow w(home, true);
+  ASSERT_TRUE(w.waitForTree());
+  const FileItemPtr modules = childNamed(childNamed(childNamed(w.root(), "dev"), "web"), "node_modules");
+  const FileItemPtr unlisted = childNamed(childNamed(modules, "react"), "cjs"), empty = childNamed(modules, "empty");
+  ASSERT_TRUE(unlisted && empty);
+  ASSERT_FALSE(unlisted->children());
+  ASSERT_TRUE(empty->children());
+  EXPECT_EQ(unlisted->size(), 52);
+  for (StorageVisualizerMode mode : storage_visualizer_mode::allCases()) {
+    SCOPED_TRACE(storage_visualizer_mode::rawValue(mode).toStdString());
+    w.view.setVisualizerMode(mode);
+    w.view.setCurrentViewingItem(unlisted);
+    QApplication::processEvents();  // a new visualiser shows on the event loop
+    auto* frame = qobject_cast<VisualizerFrame*>(w.section()->visualizer());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->emptyStateText(), "Measured but not listed at this scan depth");
+    auto* scan = frame->findChild<QAbstractButton*>("scanFolderButton");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->text(), "Scan This Folder");
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_FALSE(frame->resetFilterButton()->isVisible());
+    // A listed folder with no entries is empty, and says so.
+    w.view.setCurrentViewingItem(empty);
+    EXPECT_EQ(frame->emptyStateText(), "No items matching size threshold");
+    EXPECT_FALSE(scan->isVisible());
+  }
+  w.view.setCurrentViewingItem(unlisted);
+  QTest::mouseClick(w.section()->visualizer()->findChild<QAbstractButton*>("scanFolderButton"), Qt::LeftButton);
+  const platform::Path cjs = home.path("dev/web/node_modules/react/cjs");
+  EXPECT_EQ(w.view.selectedTargetFolder(), cjs);
+  ASSERT_TRUE(waitUntil([&] { return w.root() && w.root()->url() == cjs; }));
+  ASSERT_TRUE(w.waitForTree());
+  EXPECT_EQ(w.view.currentViewingItem(), w.root());
+  ASSERT_TRUE(w.root()->children());
+  EXPECT_EQ(w.root()->children()->size(), 2u);
+}
+
 // The trash action on real files: root > A (B > c.bin, d.bin), e.bin.
 class TrashAction : public ::testing::Test {
  protected:

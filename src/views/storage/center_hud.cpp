@@ -137,7 +137,8 @@ std::vector<CenterHudContent::Element> CenterHudContent::elements(const FileItem
   const QString name = folder.name().empty() ? localized("Internal Drive") : folder.displayName();
   out.push_back({Kind::text, {}, 0, name, ui::font(11, QFont::Bold), Qt::white});
   out.push_back({Kind::text, {}, 0, folder.formattedSize(), ui::font(13, QFont::ExtraBold), colors.secondaryAccent});
-  out.push_back({Kind::text, {}, 0, ui::itemsText(folder.fileCount()), ui::font(9), secondary});
+  const QString count = ui::countedNoun(folder.fileCount(), localized("item"), localized("items"));
+  out.push_back({Kind::text, {}, 0, count, ui::font(9), secondary});
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "views/storage/item_context_menu.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,9 +60,9 @@ constexpr qreal kDiscShadowRadius = 12;
 
 ColorRingsCanvasView::ColorRingsCanvasView(ThemeManager* themeManager, FileItemPtr currentFolder, FileItemList items,
                                            ItemSelection* selectedItem, ItemAction onDrillDown, ItemAction onTrash,
-                                           FolderDropped onFolderDropped, QWidget* parent)
-    : VisualizerFrame(Kind::colorRings, themeManager, std::move(items), std::move(onFolderDropped), parent),
-      currentFolder_(std::move(currentFolder)),
+                                           ScanRequest onScanRequest, QWidget* parent)
+    : VisualizerFrame(Kind::colorRings, themeManager, std::move(currentFolder), std::move(items),
+                      std::move(onScanRequest), parent),
       selection_(selectedItem),
       onDrillDown_(std::move(onDrillDown)),
       onTrash_(std::move(onTrash)) {
@@ -78,14 +79,13 @@ void ColorRingsCanvasView::setCurrentFolder(FileItemPtr folder, FileItemList ite
 }
 
 void ColorRingsCanvasView::setCurrentFolder(FileItemPtr folder, SharedItems items) {
-  currentFolder_ = std::move(folder);
   upLevelPressed_ = false;
-  setSharedItems(std::move(items));
+  setFolder(std::move(folder), std::move(items));
 }
 
 const std::vector<SunburstSector>& ColorRingsCanvasView::sectors() const {
   if (!sectorsValid_) {
-    sectors_ = computeSunburstSectors(filteredItems(), currentFolder_ ? currentFolder_->size() : 0);
+    sectors_ = computeSunburstSectors(filteredItems(), folder() ? folder()->size() : 0);
     sectorsValid_ = true;
     piecesValid_ = false;
   }
@@ -116,8 +116,8 @@ QPainterPath ColorRingsCanvasView::discPath() const {
 }
 
 QRectF ColorRingsCanvasView::upLevelButtonRect() const {
-  if (!currentFolder_ || ringRadius() <= 0 || isShowingEmptyState()) return {};
-  return CenterHudContent::upLevelButtonRect(hudFrame(), *currentFolder_, hoveredSector_ ? &*hoveredSector_ : nullptr,
+  if (!folder() || ringRadius() <= 0 || isShowingEmptyState()) return {};
+  return CenterHudContent::upLevelButtonRect(hudFrame(), *folder(), hoveredSector_ ? &*hoveredSector_ : nullptr,
                                              ui::currentColors(themeManager()));
 }
 
@@ -126,6 +126,16 @@ void ColorRingsCanvasView::contentChanged() {
   sectorsValid_ = false;
   piecesValid_ = false;
   imagesValid_ = false;
+  hoverUnderPointer();
+}
+
+void ColorRingsCanvasView::hoverUnderPointer() {
+  // The sectors were made anew: the hovered one may show an item gone (trashed) or the folder now
+  // viewed (drilled into). The pointer has not moved, so what it rests on now is hovered.
+  QWidget* card = cardArea();
+  const QPoint at = card->mapFromGlobal(QCursor::pos());
+  const int index = card->underMouse() && card->rect().contains(at) ? sectorAt(at) : -1;
+  setHoveredSector(index >= 0 ? std::optional<SunburstSector>(sectors_[size_t(index)]) : std::nullopt);
 }
 
 void ColorRingsCanvasView::cardResized() {
@@ -323,13 +333,13 @@ void ColorRingsCanvasView::paintContent(QPainter& painter) {
   }
   painter.drawImage(QPointF(0, 0), frame);
   const QPainterPath disc = discPath();
-  if (disc.isEmpty() || !currentFolder_) return;
+  if (disc.isEmpty() || !folder()) return;
   const ui::ThemeColors colors = ui::currentColors(themeManager());
   if (hoveredSector_)
     painter.strokePath(disc, QPen(hoveredSector_->color, 1.5));
   else
     painter.strokePath(disc, QPen(colors.border, 1));
-  CenterHudContent::paint(painter, hudFrame(), *currentFolder_, hoveredSector_ ? &*hoveredSector_ : nullptr, colors);
+  CenterHudContent::paint(painter, hudFrame(), *folder(), hoveredSector_ ? &*hoveredSector_ : nullptr, colors);
 }
 
 int ColorRingsCanvasView::sectorAt(const QPointF& point) const {
@@ -344,8 +354,8 @@ void ColorRingsCanvasView::singleClick(const QPointF& point) {
     return;
   }
   const QPointF c = ringCenter();
-  if (std::hypot(point.x() - c.x(), point.y() - c.y()) <= 0.25 * ringRadius() && currentFolder_)
-    selection_->setSelected(currentFolder_);
+  if (std::hypot(point.x() - c.x(), point.y() - c.y()) <= 0.25 * ringRadius() && folder())
+    selection_->setSelected(folder());
 }
 
 void ColorRingsCanvasView::doubleClick(const QPointF& point) {
@@ -356,8 +366,8 @@ void ColorRingsCanvasView::doubleClick(const QPointF& point) {
 }
 
 void ColorRingsCanvasView::goUp() {
-  if (!currentFolder_) return;
-  if (FileItemPtr parent = currentFolder_->parent(); parent && onDrillDown_) onDrillDown_(parent);
+  if (!folder()) return;
+  if (FileItemPtr parent = folder()->parent(); parent && onDrillDown_) onDrillDown_(parent);
 }
 
 void ColorRingsCanvasView::setHoveredSector(std::optional<SunburstSector> sector) {
@@ -408,9 +418,9 @@ void ColorRingsCanvasView::cardContextMenu(QContextMenuEvent* event) {
   // a folder shown before); where no sector is, the selection, only while it lies in the folder shown.
   const int index = sectorAt(event->pos());
   const FileItemPtr selected = selection_ ? selection_->selected() : nullptr;
-  const FileItemPtr target = index >= 0                                     ? sectors_[size_t(index)].item
-                             : isSameOrDescendant(selected, currentFolder_) ? selected
-                                                                            : nullptr;
+  const FileItemPtr target = index >= 0                               ? sectors_[size_t(index)].item
+                             : isSameOrDescendant(selected, folder()) ? selected
+                                                                      : nullptr;
   if (!target) return;
   QPointer<ColorRingsCanvasView> self(this);
   ItemContextMenu::popUp(

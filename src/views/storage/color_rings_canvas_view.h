@@ -27,11 +27,12 @@ class ColorRingsCanvasView : public VisualizerFrame {
 
   ColorRingsCanvasView(ThemeManager* themeManager, FileItemPtr currentFolder, FileItemList items,
                        ItemSelection* selectedItem, ItemAction onDrillDown, ItemAction onTrash,
-                       FolderDropped onFolderDropped = {}, QWidget* parent = nullptr);
+                       ScanRequest onScanRequest = {}, QWidget* parent = nullptr);
   ~ColorRingsCanvasView() override;
 
-  const FileItemPtr& currentFolder() const { return currentFolder_; }
-  // New input: another folder and its children. The filter and the hovered sector stay.
+  const FileItemPtr& currentFolder() const { return folder(); }
+  // New input: another folder and its children. The filter stays; the hovered sector becomes the
+  // one now under the pointer.
   void setCurrentFolder(FileItemPtr folder, FileItemList items);
   // The same with the children shared with other views (taken as they are, not copied).
   void setCurrentFolder(FileItemPtr folder, SharedItems items);
@@ -67,6 +68,8 @@ class ColorRingsCanvasView : public VisualizerFrame {
   void doubleClick(const QPointF& point);
   void goUp();
   void setHoveredSector(std::optional<SunburstSector> sector);
+  // The sector under the resting pointer becomes the hovered one (none off the card).
+  void hoverUnderPointer();
   bool isSelected(const SunburstSector& sector) const;
   bool isHovered(const SunburstSector& sector) const;
   const std::vector<SectorPiece>& pieces() const;
@@ -77,7 +80,6 @@ class ColorRingsCanvasView : public VisualizerFrame {
   void paintDiscBody(QPainter& painter) const;
   QPainterPath discPath() const;
 
-  FileItemPtr currentFolder_;
   QPointer<ItemSelection> selection_;
   ItemAction onDrillDown_;
   ItemAction onTrash_;

@@ -18,9 +18,9 @@
 #include <QToolTip>
 
 TreemapCanvasView::TreemapCanvasView(ThemeManager* themeManager, FileItemList items, ItemSelection* selectedItem,
-                                     ItemAction onDrillDown, ItemAction onTrash, FolderDropped onFolderDropped,
+                                     ItemAction onDrillDown, ItemAction onTrash, ScanRequest onScanRequest,
                                      QWidget* parent)
-    : VisualizerFrame(Kind::treemap, themeManager, std::move(items), std::move(onFolderDropped), parent),
+    : VisualizerFrame(Kind::treemap, themeManager, nullptr, std::move(items), std::move(onScanRequest), parent),
       selection_(selectedItem),
       onDrillDown_(std::move(onDrillDown)),
       onTrash_(std::move(onTrash)) {

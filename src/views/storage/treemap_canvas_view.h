@@ -20,9 +20,8 @@ class TreemapCanvasView : public VisualizerFrame {
  public:
   using ItemAction = std::function<void(const FileItemPtr&)>;
 
-  TreemapCanvasView(ThemeManager* themeManager, FileItemList items, ItemSelection* selectedItem,
-                    ItemAction onDrillDown, ItemAction onTrash, FolderDropped onFolderDropped = {},
-                    QWidget* parent = nullptr);
+  TreemapCanvasView(ThemeManager* themeManager, FileItemList items, ItemSelection* selectedItem, ItemAction onDrillDown,
+                    ItemAction onTrash, ScanRequest onScanRequest = {}, QWidget* parent = nullptr);
   ~TreemapCanvasView() override;
 
   const FileItemPtr& hoveredItem() const { return hoveredItem_; }

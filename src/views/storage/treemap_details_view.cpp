@@ -216,8 +216,9 @@ QWidget* TreemapDetailsView::buildHeader() {
                         colors.secondaryAccent, card);
   size->setObjectName("folderSize");
   figures->addWidget(size);
-  auto* count =
-      textLine(QStringLiteral("doc.on.doc"), ui::itemsText(currentFolder_->fileCount()), ui::font(12), secondary, card);
+  auto* count = textLine(QStringLiteral("doc.on.doc"),
+                         ui::countedNoun(currentFolder_->fileCount(), localized("item"), localized("items")),
+                         ui::font(12), secondary, card);
   count->setObjectName("folderCount");
   figures->addWidget(count);
   figures->addStretch(1);
@@ -268,8 +269,9 @@ QWidget* TreemapDetailsView::buildSelectionCard(const FileItemPtr& item) {
   size->setObjectName("selectionSize");
   sizes->addWidget(size);
   if (item->isDirectory()) {
-    auto* count =
-        textLine(QStringLiteral("doc.on.doc"), ui::itemsText(item->fileCount()), ui::font(11), secondary, card);
+    auto* count = textLine(QStringLiteral("doc.on.doc"),
+                           ui::countedNoun(item->fileCount(), localized("item"), localized("items")), ui::font(11),
+                           secondary, card);
     count->setObjectName("selectionCount");
     sizes->addWidget(count);
   }

@@ -59,6 +59,8 @@ std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platfor
   return path;
 }
 
+bool isUnlistedFolder(const FileItem& item) { return item.isDirectory() && !item.children(); }
+
 FilterHeaderPlacement placeFilterHeader(int width, const QSize& leading, const QSize& hint, int spacing) {
   if (leading.width() + spacing + hint.width() <= width) {
     const int height = std::max(leading.height(), hint.height());
@@ -166,13 +168,14 @@ class VisualizerCardArea : public QWidget {
   VisualizerFrame* frame_;
 };
 
-VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemList items,
-                                 FolderDropped onFolderDropped, QWidget* parent)
+VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemPtr folder, FileItemList items,
+                                 ScanRequest onScanRequest, QWidget* parent)
     : QWidget(parent),
       kind_(kind),
       themeManager_(themeManager),
+      folder_(std::move(folder)),
       items_(shareItems(std::move(items))),
-      onFolderDropped_(std::move(onFolderDropped)),
+      onScanRequest_(std::move(onScanRequest)),
       fileManager_(std::make_shared<platform::PosixFileManager>()) {
   filteredItems_ = items_;  // no threshold yet
 
@@ -215,6 +218,12 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
   resetFilter_->setObjectName("resetFilterButton");
   resetFilter_->setPointSize(11);
   connect(resetFilter_, &QAbstractButton::clicked, this, [this] { setMinSizeThreshold(0); });
+  scanFolder_ = new ui::TextButton(localized("Scan This Folder"), false, card_);
+  scanFolder_->setObjectName("scanFolderButton");
+  scanFolder_->setPointSize(11);
+  connect(scanFolder_, &QAbstractButton::clicked, this, [this] {
+    if (folder_ && onScanRequest_) onScanRequest_(folder_->url());
+  });
 
   holdTimer_ = new QTimer(this);
   holdTimer_->setSingleShot(true);
@@ -222,7 +231,7 @@ VisualizerFrame::VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItem
   connect(holdTimer_, &QTimer::timeout, this, &VisualizerFrame::releaseHeldPicture);
 
   styleChips();
-  placeResetButton();
+  placeEmptyStateButtons();
   ui::onThemeChange(themeManager_, this, [this] {
     styleChips();
     contentRepainting();
@@ -242,6 +251,11 @@ void VisualizerFrame::setSharedItems(SharedItems items) {
   refilter();
 }
 
+void VisualizerFrame::setFolder(FileItemPtr folder, SharedItems items) {
+  folder_ = std::move(folder);
+  setSharedItems(std::move(items));
+}
+
 void VisualizerFrame::setMinSizeThreshold(int64_t bytes) {
   if (bytes == minSizeThreshold_) return;
   minSizeThreshold_ = bytes;
@@ -257,7 +271,7 @@ void VisualizerFrame::setFileManager(std::shared_ptr<const platform::FileManager
 void VisualizerFrame::refilter() {
   filteredItems_ = minSizeThreshold_ == 0 ? items_ : shareItems(filterBySize(*items_, minSizeThreshold_));
   contentRepainting();
-  placeResetButton();
+  placeEmptyStateButtons();
   contentChanged();
   card_->update();
 }
@@ -304,12 +318,15 @@ void VisualizerFrame::paintCardBackground(QPainter& painter) const {
 QString VisualizerFrame::emptyStateSymbol() const {
   if (!isShowingEmptyState()) return {};
   if (isTargetedForDrop_) return QStringLiteral("arrow.down.doc.fill");
+  if (isShowingUnlistedFolder()) return QStringLiteral("folder");
   return kind_ == Kind::treemap ? QStringLiteral("square.grid.2x2") : QStringLiteral("circle.dashed");
 }
 
 QString VisualizerFrame::emptyStateText() const {
   if (!isShowingEmptyState()) return {};
-  return isTargetedForDrop_ ? localized("Drop folder to inspect") : localized("No items matching size threshold");
+  if (isTargetedForDrop_) return localized("Drop folder to inspect");
+  if (isShowingUnlistedFolder()) return localized("Measured but not listed at this scan depth");
+  return localized("No items matching size threshold");
 }
 
 namespace {
@@ -321,27 +338,34 @@ QFont emptyTextFont() { return ui::font(14, QFont::Medium); }
 
 }  // namespace
 
-void VisualizerFrame::placeResetButton() {
-  if (!resetFilter_) return;
-  const bool shown = isShowingEmptyState() && !items_->empty() && minSizeThreshold_ > 0;
-  if (!shown) {
-    resetFilter_->hide();
-    return;
-  }
-  const QSize button = resetFilter_->sizeHint();
+ui::TextButton* VisualizerFrame::emptyStateButton() const {
+  if (!isShowingEmptyState()) return nullptr;
+  if (isShowingUnlistedFolder()) return scanFolder_;
+  if (!items_->empty() && minSizeThreshold_ > 0) return resetFilter_;
+  return nullptr;
+}
+
+void VisualizerFrame::placeEmptyStateButtons() {
+  if (!resetFilter_ || !scanFolder_) return;
+  ui::TextButton* shown = emptyStateButton();
+  for (ui::TextButton* button : {resetFilter_, scanFolder_})
+    if (button != shown) button->hide();
+  if (!shown) return;
+  const QSize button = shown->sizeHint();
   const qreal textHeight = QFontMetricsF(emptyTextFont()).height();
   const qreal stack = kEmptySymbolSize + kEmptySpacing + textHeight + kEmptySpacing + button.height();
   const qreal top = (card_->height() - stack) / 2 + kEmptySymbolSize + kEmptySpacing + textHeight + kEmptySpacing;
-  resetFilter_->setGeometry(int((card_->width() - button.width()) / 2.0), int(std::round(top)), button.width(),
-                            button.height());
-  resetFilter_->show();
+  shown->setGeometry(int((card_->width() - button.width()) / 2.0), int(std::round(top)), button.width(),
+                     button.height());
+  shown->show();
 }
 
 void VisualizerFrame::paintEmptyState(QPainter& painter) const {
   const QColor accent = ui::currentColors(themeManager_).accent;
   const QFont font = emptyTextFont();
   const qreal textHeight = QFontMetricsF(font).height();
-  const qreal buttonHeight = resetFilter_->isVisible() ? kEmptySpacing + resetFilter_->sizeHint().height() : 0;
+  const ui::TextButton* button = emptyStateButton();
+  const qreal buttonHeight = button ? kEmptySpacing + button->sizeHint().height() : 0;
   const qreal stack = kEmptySymbolSize + kEmptySpacing + textHeight + buttonHeight;
   const qreal top = (card_->height() - stack) / 2;
   const qreal width = card_->width();
@@ -390,7 +414,7 @@ void VisualizerFrame::paintCardArea(QPainter& painter) {
 }
 
 void VisualizerFrame::cardAreaResized() {
-  placeResetButton();
+  placeEmptyStateButtons();
   if (heldPicture_.isNull() && slowContent_ && !lastPicture_.isNull() && !isShowingEmptyState())
     heldPicture_ = lastPicture_;
   if (!heldPicture_.isNull()) holdTimer_->start();  // again at every size passed through
@@ -462,7 +486,7 @@ void VisualizerFrame::drop(QDropEvent* event) {
     return;
   }
   const std::optional<platform::Path> folder = droppedFolder(event->mimeData(), *fileManager_);
-  if (!folder || !onFolderDropped_) return;
+  if (!folder || !onScanRequest_) return;
   QMetaObject::invokeMethod(
-      this, [callback = onFolderDropped_, path = *folder] { callback(path); }, Qt::QueuedConnection);
+      this, [callback = onScanRequest_, path = *folder] { callback(path); }, Qt::QueuedConnection);
 }

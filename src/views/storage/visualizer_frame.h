@@ -48,14 +48,21 @@ struct FilterHeaderPlacement {
 FilterHeaderPlacement placeFilterHeader(int width, const QSize& leading, const QSize& hint, int spacing);
 // The folder a drop names, when its first URL is a local file that exists as a folder.
 std::optional<platform::Path> droppedFolder(const QMimeData* mime, const platform::FileManager& files);
+// A folder the scan measured without listing its entries (one below the depth limit): a folder
+// node without a children list.
+bool isUnlistedFolder(const FileItem& item);
 
 // The frame both storage renderings sit in: a header with the size-threshold chips and the drop
 // hint over a card that shows the content, or the empty state when no item passes the filter. The
-// card is the folder drop target. Each rendering keeps its own filter; new items keep it.
+// card is the folder drop target. Each rendering keeps its own filter; new items keep it. An
+// unlisted folder (isUnlistedFolder) is not shown as empty: its state says that the scan measured
+// it without listing it and offers to scan it.
 class VisualizerFrame : public QWidget {
   Q_OBJECT
  public:
-  using FolderDropped = std::function<void(const platform::Path&)>;
+  // Asks for a scan of the folder: a folder dropped on the card, or an unlisted folder's "Scan This
+  // Folder".
+  using ScanRequest = std::function<void(const platform::Path&)>;
   enum class Kind { treemap, colorRings };
 
   ~VisualizerFrame() override;
@@ -65,6 +72,9 @@ class VisualizerFrame : public QWidget {
   void setItems(FileItemList items);
   // The same for a list shared with other views (taken as it is, not copied).
   void setSharedItems(SharedItems items);
+  // The folder whose children the items are (null when not given), with its children shared.
+  const FileItemPtr& folder() const { return folder_; }
+  void setFolder(FileItemPtr folder, SharedItems items);
   const FileItemList& filteredItems() const { return *filteredItems_; }
   int64_t minSizeThreshold() const { return minSizeThreshold_; }
   void setMinSizeThreshold(int64_t bytes);
@@ -77,7 +87,11 @@ class VisualizerFrame : public QWidget {
   ui::PillButton* thresholdChip(size_t index) const { return chips_.at(index); }
   // "Reset Filter"; visible only in the empty state of a filtered, non-empty folder.
   ui::TextButton* resetFilterButton() const { return resetFilter_; }
+  // "Scan This Folder"; visible only in the state of an unlisted folder.
+  ui::TextButton* scanFolderButton() const { return scanFolder_; }
   bool isShowingEmptyState() const { return filteredItems_->empty(); }
+  // The empty state is the one of an unlisted folder.
+  bool isShowingUnlistedFolder() const { return isShowingEmptyState() && folder_ && isUnlistedFolder(*folder_); }
   // Content that took longer than a frame to paint is not painted anew at every size a resize
   // passes through: the card shows its last picture stretched until the size has rested for
   // kPictureHoldMs, then paints it at the new size. True while it does.
@@ -95,8 +109,8 @@ class VisualizerFrame : public QWidget {
   void isTargetedForDropChanged();
 
  protected:
-  VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemList items, FolderDropped onFolderDropped,
-                  QWidget* parent);
+  VisualizerFrame(Kind kind, ThemeManager* themeManager, FileItemPtr folder, FileItemList items,
+                  ScanRequest onScanRequest, QWidget* parent);
 
   ThemeManager* themeManager() const { return themeManager_; }
   Kind kind() const { return kind_; }
@@ -138,7 +152,9 @@ class VisualizerFrame : public QWidget {
   void paintEmptyState(QPainter& painter) const;
   void refilter();
   void styleChips();
-  void placeResetButton();
+  // The button the empty state shows (null for none), and its placement below the text.
+  ui::TextButton* emptyStateButton() const;
+  void placeEmptyStateButtons();
   void setTargetedForDrop(bool targeted);
   void dragEnter(QDragEnterEvent* event);
   void dragMove(QDragMoveEvent* event);
@@ -146,15 +162,17 @@ class VisualizerFrame : public QWidget {
 
   Kind kind_;
   ThemeManager* themeManager_;
+  FileItemPtr folder_;
   SharedItems items_;
   SharedItems filteredItems_;
-  FolderDropped onFolderDropped_;
+  ScanRequest onScanRequest_;
   std::shared_ptr<const platform::FileManager> fileManager_;
   int64_t minSizeThreshold_ = 0;
   bool isTargetedForDrop_ = false;
   VisualizerCardArea* card_ = nullptr;
   std::array<ui::PillButton*, 5> chips_{};
   ui::TextButton* resetFilter_ = nullptr;
+  ui::TextButton* scanFolder_ = nullptr;
   QWidget* header_ = nullptr;
   // The hold of the last picture during a resize.
   bool fullPaintPending_ = true;

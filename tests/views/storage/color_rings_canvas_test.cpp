@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 
@@ -137,7 +138,7 @@ TEST_F(Rings, ContextMenuAfterADrillDownTargetsTheNewFolder) {
   const QPoint at = pointOn("Docs");
   hover(view->cardArea(), at);
   view->setCurrentFolder(docs, *docs->children());
-  ASSERT_EQ(view->hoveredSector()->item, docs);  // kept until the pointer moves
+  ASSERT_FALSE(view->hoveredSector() && view->hoveredSector()->item == docs);  // no hovered child now
   const int under = hitTestSectors(view->sectors(), view->ringCenter(), view->ringRadius(), at);
   ASSERT_GE(under, 0);
   ItemContextMenu* menu = openContextMenu(view->cardArea(), view.get(), at);
@@ -146,6 +147,44 @@ TEST_F(Rings, ContextMenuAfterADrillDownTargetsTheNewFolder) {
   trigger(menu, "Move to Trash");
   ASSERT_EQ(trashed.size(), 1u);
   EXPECT_NE(trashed[0], docs);
+}
+
+// With the pointer at rest, the centre describes what it rests on once the items change: never an
+// item gone from them (trashed) nor the folder drilled into, as if it were a child.
+TEST_F(Rings, TheCentreFollowsTheItemsUnderARestingPointer) {
+  QWidget* card = view->cardArea();
+  const FileItemPtr movie = childNamed(root, "movie.mp4"), docs = childNamed(root, "Docs");
+  const auto restOn = [&](const QPoint& at) {
+    QCursor::setPos(card->mapToGlobal(at));
+    return waitUntil([&] { return view->hoveredSector().has_value(); });
+  };
+  // Names, "" for none.
+  const auto underPointer = [&] {
+    const int index =
+        hitTestSectors(view->sectors(), view->ringCenter(), view->ringRadius(), card->mapFromGlobal(QCursor::pos()));
+    return index >= 0 ? view->sectors()[size_t(index)].item->name() : std::string();
+  };
+  const auto hovered = [&] { return view->hoveredSector() ? view->hoveredSector()->item->name() : std::string(); };
+
+  ASSERT_TRUE(restOn(pointOn("movie.mp4")));
+  ASSERT_EQ(hovered(), "movie.mp4");
+  FileItemList kept = *root->children();
+  std::erase(kept, movie);
+  view->setCurrentFolder(root, kept);  // movie.mp4 went to the Trash
+  EXPECT_NE(hovered(), "movie.mp4");
+  EXPECT_EQ(hovered(), underPointer());
+
+  ASSERT_TRUE(restOn(pointOn("Docs")));
+  ASSERT_EQ(hovered(), "Docs");
+  view->setCurrentFolder(docs, *docs->children());  // zoomed into Docs
+  EXPECT_NE(hovered(), "Docs");
+  EXPECT_EQ(hovered(), underPointer());
+  EXPECT_NE(underPointer(), "");  // Docs's own children fill the whole ring
+
+  QCursor::setPos(card->mapToGlobal(QPoint(-5, -5)));  // off the card
+  ASSERT_TRUE(waitUntil([&] { return !view->hoveredSector(); }));
+  view->setCurrentFolder(root, *root->children());
+  EXPECT_FALSE(view->hoveredSector());
 }
 
 TEST_F(Rings, ContextMenuOffTheSectorsUsesTheSelection) {
@@ -189,7 +228,7 @@ TEST(CenterHud, FolderAndSectorForms) {
     return out;
   };
   EXPECT_EQ(texts(CenterHudContent::elements(*top, nullptr, colors)),
-            (QStringList{"internaldrive.fill", "Internal Drive", "1 byte", "1 items"}));
+            (QStringList{"internaldrive.fill", "Internal Drive", "1 byte", "1 item"}));
   const FileItemPtr sub = childNamed(top, "sub");
   const auto subElements = CenterHudContent::elements(*sub, nullptr, colors);
   EXPECT_EQ(subElements[0].kind, CenterHudContent::Kind::upLevelButton);

@@ -6,6 +6,7 @@
 #include "storage_test_support.h"
 #include "test_support.h"
 #include "theme/theme_manager.h"
+#include "views/storage/center_hud.h"
 #include "views/storage/item_row.h"
 #include "widgets/paint.h"
 #include "views/storage/treemap_details_view.h"
@@ -97,12 +98,36 @@ TEST_F(Details, SelectedFileAndFolderCards) {
   selection.setSelected(child("Movies"));
   card = view->selectionCard();
   EXPECT_EQ(card->findChild<ui::SymbolTextLabel*>("selectionIcon")->symbol(), "folder.fill");
-  EXPECT_EQ(labelText(card, "selectionCount"), "1 items");
+  EXPECT_EQ(labelText(card, "selectionCount"), "1 item");
   auto* open = card->findChild<QAbstractButton*>("openRingsButton");
   ASSERT_NE(open, nullptr);
   QTest::mouseClick(open, Qt::LeftButton);
   EXPECT_EQ(drilled, FileItemList{child("Movies")});
   EXPECT_EQ(selection.selected(), child("Movies"));
+}
+
+// Every count the storage views set before a noun agrees with it: the folder's card, a selected
+// folder's card and the rings' centre.
+TEST(StorageCounts, TheNounAgreesWithTheCount) {
+  ThemeManager theme;
+  ItemSelection selection;
+  const ui::ThemeColors colors = ui::colorsOf(AppTheme::obsidian);
+  const std::pair<int64_t, const char*> cases[] = {{0, "0 items"}, {1, "1 item"}, {2, "2 items"}, {21, "21 items"}};
+  for (const auto& [count, text] : cases) {
+    SCOPED_TRACE(text);
+    Node inner = folder("inner", {});
+    inner.fileCount = count;
+    Node outer = folder("outer", {inner});
+    outer.fileCount = count;
+    const FileItemPtr top = build(outer);
+    TreemapDetailsView view(&theme, top, &selection, nullptr, nullptr);
+    EXPECT_EQ(labelText(view.headerCard(), "folderCount"), text);
+    selection.setSelected(childNamed(top, "inner"));
+    ASSERT_NE(view.selectionCard(), nullptr);
+    EXPECT_EQ(labelText(view.selectionCard(), "selectionCount"), text);
+    EXPECT_EQ(CenterHudContent::elements(*top, nullptr, colors).back().text, text);
+    selection.clear();
+  }
 }
 
 TEST_F(Details, SelectionDeeperThanTheFolderShowsACardButNoRow) {

@@ -57,7 +57,7 @@ struct NoFolders : platform::PosixFileManager {
 
 class Frame : public ::testing::Test {
  protected:
-  std::unique_ptr<TreemapCanvasView> treemap(FileItemList items, VisualizerFrame::FolderDropped dropped = {}) {
+  std::unique_ptr<TreemapCanvasView> treemap(FileItemList items, VisualizerFrame::ScanRequest dropped = {}) {
     auto view = std::make_unique<TreemapCanvasView>(&theme, std::move(items), &selection, nullptr, nullptr,
                                                     std::move(dropped));
     showSized(*view, {500, 400});
@@ -164,6 +164,40 @@ TEST_F(Frame, EmptyStateAndResetFilter) {
   EXPECT_TRUE(small->thresholdChip(0)->property("selected").toBool());
   EXPECT_FALSE(small->isShowingEmptyState());
   EXPECT_FALSE(small->resetFilterButton()->isVisible());
+}
+
+// A folder the scan measured without listing it is no empty folder: whatever the threshold, its
+// state says so and its button asks for a scan of it; a drop over it still reads as one.
+TEST_F(Frame, AnUnlistedFolderOffersAScanOfItself) {
+  const FileItemPtr unlisted = build(collapsed("cjs", 51 * MB));
+  std::vector<platform::Path> requested;
+  auto view = treemap({}, [&](const platform::Path& path) { requested.push_back(path); });
+  for (int64_t threshold : {int64_t(0), 100 * MB}) {
+    SCOPED_TRACE(threshold);
+    view->setMinSizeThreshold(threshold);
+    view->setFolder(unlisted, shareChildren(unlisted.get()));
+    EXPECT_EQ(view->emptyStateText(), "Measured but not listed at this scan depth");
+    EXPECT_EQ(view->emptyStateSymbol(), "folder");
+    EXPECT_TRUE(view->scanFolderButton()->isVisible());
+    EXPECT_FALSE(view->resetFilterButton()->isVisible());
+  }
+  QTest::mouseClick(view->scanFolderButton(), Qt::LeftButton);
+  EXPECT_EQ(requested, std::vector<platform::Path>{unlisted->url()});
+
+  FixtureTree tree;
+  const auto mime = urlsOf({tree.root()});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view->cardArea(), &enter);
+  EXPECT_EQ(view->emptyStateText(), "Drop folder to inspect");
+  QDragLeaveEvent leaveEvent;
+  QApplication::sendEvent(view->cardArea(), &leaveEvent);
+
+  // A listed folder without entries, and a file, are not unlisted folders.
+  for (const FileItemPtr& other : {build(storage_test::folder("empty", {})), build(file("f", 5))}) {
+    view->setFolder(other, shareChildren(other.get()));
+    EXPECT_EQ(view->emptyStateText(), "No items matching size threshold");
+    EXPECT_FALSE(view->scanFolderButton()->isVisible());
+  }
 }
 
 TEST_F(Frame, RingsEmptyStateUsesItsOwnSymbol) {
