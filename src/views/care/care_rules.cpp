@@ -79,7 +79,7 @@ std::array<CategoryCard, 6> breakdownCards(const SmartCleanSummary& summary, con
       {QStringLiteral("trash.fill"), ui::localized("Trash"), ui::localized("Items waiting in Trash"),
        summary.trashBytes, red(), false},
       {QStringLiteral("shield.checkerboard"), ui::localized("100% Local & Safe"),
-       ui::localized("Moves to Trash, never wiped"), 0, green(), true},
+       ui::localized("Moves to Trash; old Trash emptied"), 0, green(), true},
   }};
 }
 
@@ -102,8 +102,8 @@ const std::array<ManifestCategory, 5>& manifestCategories() {
                      "without affecting saved logins.")},
       {SmartCleanCategory::logs, ui::localized("Diagnostic & Crash Logs"), QStringLiteral("doc.plaintext.fill"),
        ui::localized("Safe to Clean"), green(),
-       ui::localized("Historical system crash logs, diagnostic dumps, and diagnostic trace reports older than 7 "
-                     "days.")},
+       ui::localized("System crash logs, diagnostic dumps, and diagnostic trace reports of any age, recent ones "
+                     "included.")},
       {SmartCleanCategory::trash, ui::localized("Empty Trash Bin"), QStringLiteral("trash.fill"),
        ui::localized("User Review"), orange(),
        ui::localized("Files you previously dragged to the Trash. Emptying permanently reclaims disk blocks "

@@ -73,7 +73,7 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   headerRow->addWidget(
       new ui::PageTitles(
           ui::localized("Developer & System Junk Cleaner"),
-          ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and old logs"), 20,
+          ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and app logs"), 20,
           header_),
       1);
   scan_ = new ui::SpinningSymbolButton(ui::localized("Scan Junk"), header_);

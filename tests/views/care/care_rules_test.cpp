@@ -118,8 +118,20 @@ TEST(CareRules, BreakdownCardsAndTheirColours) {
   EXPECT_EQ(cards[0].color, orange());
   EXPECT_EQ(cards[5].color, green());
 
+  // The clean moves junk to the Trash and takes what the Trash held for good: no card says otherwise.
+  EXPECT_EQ(cards[5].subtitle, "Moves to Trash; old Trash emptied");
+
   EXPECT_EQ(care::byteCountColor(1), QColor(Qt::white));
   EXPECT_EQ(care::byteCountColor(0), ui::secondaryTextColor());
+}
+
+// The logs group takes every log over its size floor, one written a minute ago too: no age is
+// promised.
+TEST(CareRules, TheLogsRationaleSaysWhatTheCleanTakes) {
+  const care::ManifestCategory& logs = care::manifestCategories()[3];
+  ASSERT_EQ(logs.category, SmartCleanCategory::logs);
+  EXPECT_EQ(logs.rationale,
+            "System crash logs, diagnostic dumps, and diagnostic trace reports of any age, recent ones included.");
 }
 
 TEST(CareRules, ManifestTotalsForTicks) {

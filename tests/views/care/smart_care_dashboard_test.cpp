@@ -480,4 +480,8 @@ TEST_F(DashboardTest, TheTransparencyNoteShowsTwoParagraphsWithoutMarks) {
   EXPECT_TRUE(text.contains("its .trashinfo record"));
   EXPECT_EQ(text.count(QChar::LineSeparator), 1);
   EXPECT_TRUE(text.section(QChar::LineSeparator, 1).startsWith("• Safety First"));
+  // What the Trash held, and what it refuses, goes for good: the note does not promise every undo.
+  EXPECT_TRUE(text.endsWith("items already in the Trash, or refused by it, are removed for good."))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("undo"));
 }
