@@ -34,7 +34,9 @@ SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTo
   return {QStringLiteral("bolt.fill"), ui::localized("Smart Clean (Zero KB)")};
 }
 
-bool showsSavedBadge(bool hasCompletedClean, int64_t total) { return hasCompletedClean || total == 0; }
+bool showsSavedBadge(bool hasCompletedClean, int64_t freedBytes, int64_t total) {
+  return total == 0 || (hasCompletedClean && freedBytes > 0);
+}
 
 QString savedBadgeText(int64_t freedBytes) {
   if (freedBytes > 0) return ui::localized("Saved ") + platform::formatFileBytes(freedBytes);

@@ -29,7 +29,9 @@ QString conditionText(int score, int64_t total);
 QString reclaimDescription(int64_t total, const QString& formattedTotal);
 // The Smart Clean button's label.
 SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTotal);
-bool showsSavedBadge(bool hasCompletedClean, int64_t total);
+// The saved badge shows when nothing is left to reclaim, and after a clean that freed something;
+// a clean that freed nothing and left junk claims nothing.
+bool showsSavedBadge(bool hasCompletedClean, int64_t freedBytes, int64_t total);
 QString savedBadgeText(int64_t freedBytes);
 
 // The score ring: the share of the circle the arc covers (clockwise from the top) and the two ends

@@ -46,9 +46,13 @@ TEST(CareRules, ReclaimSentenceCleanLabelAndSavedBadge) {
   EXPECT_EQ(care::cleanLabel(false, 1'500'000, "1.5 MB"), (care::SymbolText{"bolt.fill", "Smart Clean (1.5 MB)"}));
   EXPECT_EQ(care::cleanLabel(false, 0, "Zero KB"), (care::SymbolText{"bolt.fill", "Smart Clean (Zero KB)"}));
 
-  EXPECT_TRUE(care::showsSavedBadge(false, 0));
-  EXPECT_TRUE(care::showsSavedBadge(true, 10));
-  EXPECT_FALSE(care::showsSavedBadge(false, 10));
+  // (clean completed, freed, total) -> badge shown; a clean that freed nothing and left junk claims
+  // nothing.
+  const std::vector<std::tuple<bool, int64_t, int64_t, bool>> badge = {{false, 0, 0, true}, {false, 0, 10, false},
+                                                                       {true, 5, 0, true},  {true, 5, 10, true},
+                                                                       {true, 0, 0, true},  {true, 0, 10, false}};
+  for (const auto& [completed, freed, total, shown] : badge)
+    EXPECT_EQ(care::showsSavedBadge(completed, freed, total), shown) << completed << ' ' << freed << ' ' << total;
   EXPECT_EQ(care::savedBadgeText(2'000'000), "Saved " + platform::formatFileBytes(2'000'000));
   EXPECT_EQ(care::savedBadgeText(0), "System Clean");
 }
