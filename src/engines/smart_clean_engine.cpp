@@ -116,11 +116,28 @@ SmartCleanEngine::SmartCleanEngine(JunkScanner* junkScanner, AppScanner* appScan
     connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
             Qt::QueuedConnection);
     connect(junkScanner_, &JunkScanner::junkGroupsChanged, this, &SmartCleanEngine::followJunkSelection);
+    connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+    connect(junkScanner_, &JunkScanner::isCleaningChanged, this, &SmartCleanEngine::cleanBlockChanged);
   }
   if (appScanner_) {
     connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
             Qt::QueuedConnection);
+    connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
   }
+  connect(this, &SmartCleanEngine::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+  connect(this, &SmartCleanEngine::isCleaningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+}
+
+smart_care::CleanBlock SmartCleanEngine::cleanBlock() const {
+  using smart_care::CleanBlock;
+  // A clean during a scan (its own, or a page's rescan of a scanner it cleans through) would let the
+  // scan publish totals of files the clean removes.
+  if (isCleaning_) return CleanBlock::smartClean;
+  if (junkScanner_ && junkScanner_->isCleaning()) return CleanBlock::junkClean;
+  if (isScanning_) return CleanBlock::smartScan;
+  if (junkScanner_ && junkScanner_->isScanning()) return CleanBlock::junkScan;
+  if (appScanner_ && appScanner_->isScanning()) return CleanBlock::appScan;
+  return CleanBlock::none;
 }
 
 SmartCleanEngine::~SmartCleanEngine() {
@@ -196,12 +213,9 @@ void SmartCleanEngine::finishScan() {
 }
 
 void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
-  // A clean during a scan (its own, or a page's rescan of a scanner it cleans through) would let the
-  // scan publish totals of files the clean removes.
-  if (isCleaning_ || isScanning_) return;
-  if ((junkScanner_ && junkScanner_->isScanning()) || (appScanner_ && appScanner_->isScanning())) return;
+  if (cleanBlock() != smart_care::CleanBlock::none) return;
   if (junkScanner_) {
-    if (!junkScanner_->beginClean()) return;  // the junk page is cleaning
+    if (!junkScanner_->beginClean()) return;
     holdsJunkClean_ = true;
   }
   summaryFollowsJunk_ = false;

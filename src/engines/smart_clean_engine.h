@@ -51,6 +51,10 @@ SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std:
 // The summary of the counted items that still stand on disk.
 SmartCleanSummary summarizeStanding(const std::vector<CountedItem>& items, const platform::FileManager& files);
 
+// Why a clean cannot start: one runs here (smartClean) or on the junk page (junkClean), or a
+// scan runs: a Smart Scan, or a scanner's own for its page.
+enum class CleanBlock { none, smartClean, junkClean, smartScan, junkScan, appScan };
+
 // The junk type that a manifest category cleans; none for orphaned residue.
 std::optional<JunkType> junkType(SmartCleanCategory category);
 // The category whose total a junk type adds to; none for node_modules and orphaned junk.
@@ -102,8 +106,11 @@ class SmartCleanEngine : public QObject {
 
   // Main thread. Ignored while a scan or a clean runs.
   void runSmartScan();
-  // Main thread. Ignored while a scan or a clean runs, here or in the junk scanner, whose clean it
-  // claims until it ends. Cleans the selected junk items of the chosen categories (never
+  // What keeps a clean from starting now; changes with cleanBlockChanged.
+  smart_care::CleanBlock cleanBlock() const;
+
+  // Main thread. Ignored while cleanBlock() is not none; claims the junk scanner's clean until it
+  // ends. Cleans the selected junk items of the chosen categories (never
   // node_modules) and, when orphaned residue is chosen, every orphan; reports the bytes that were
   // really freed, and leaves in the summary what is still on disk of what it counted, an item
   // that could not be removed included.
@@ -124,6 +131,7 @@ class SmartCleanEngine : public QObject {
   void removedForGoodLastRunChanged();
   void hasCompletedCleanChanged();
   void hasScannedInitialChanged();
+  void cleanBlockChanged();
 
  private:
   void checkScanFinished();

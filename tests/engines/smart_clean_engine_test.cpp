@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -397,6 +398,42 @@ TEST_F(SmartCleanEngineTest, CleanWhileAScannerRescansForItsPageDoesNothing) {
     EXPECT_TRUE(exists("Library/Application Support/DeadApp/data"));
     EXPECT_FALSE(engine_->hasCompletedClean());
   }
+}
+
+// What keeps a clean from starting is named, and announced when it comes and goes.
+TEST_F(SmartCleanEngineTest, CleanBlockNamesWhatACleanWaitsFor) {
+  using smart_care::CleanBlock;
+  int changes = 0;
+  QObject::connect(engine_.get(), &SmartCleanEngine::cleanBlockChanged, [&] { ++changes; });
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+  engine_->runSmartScan();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::smartScan);
+  ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+
+  const std::vector<std::pair<std::function<void()>, CleanBlock>> starts = {
+      {[&] { junk_->scan(); }, CleanBlock::junkScan},
+      {[&] { apps_->scanApps(); }, CleanBlock::appScan},
+  };
+  for (const auto& [start, block] : starts) {
+    changes = 0;
+    start();
+    EXPECT_EQ(engine_->cleanBlock(), block);
+    EXPECT_GE(changes, 1);
+    ASSERT_TRUE(waitUntil([&] { return !junk_->isScanning() && !apps_->isScanning(); }));
+    EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+    EXPECT_GE(changes, 2);
+  }
+
+  changes = 0;
+  ASSERT_TRUE(junk_->beginClean());  // the junk page's clean
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::junkClean);
+  junk_->endClean();
+  EXPECT_EQ(changes, 2);
+  engine_->cleanAll();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::smartClean);
+  cleanAndWait();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
 }
 
 TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {

@@ -1,5 +1,9 @@
 #include "views/care/care_rules.h"
 
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
 #include "platform/formatters.h"
 #include "widgets/texts.h"
 
@@ -139,6 +143,24 @@ ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {
   if (!canClean)
     return {ui::system_color::green(), label, ui::secondaryTextColor(), ui::withAlpha(white(), 0.1), false};
   return {ui::system_color::green(), label, QColor(Qt::black), ui::system_color::cyan(), true};
+}
+
+QString cleanWaitText(smart_care::CleanBlock block) {
+  switch (block) {
+    case smart_care::CleanBlock::none:
+      return {};
+    case smart_care::CleanBlock::smartClean:
+      return ui::localized("Waiting for the Smart Care clean to finish");
+    case smart_care::CleanBlock::junkClean:
+      return ui::localized("Waiting for the junk clean to finish");
+    case smart_care::CleanBlock::smartScan:
+      return ui::localized("Waiting for the Smart Scan to finish");
+    case smart_care::CleanBlock::junkScan:
+      return ui::localized("Waiting for the junk scan to finish");
+    case smart_care::CleanBlock::appScan:
+      return ui::localized("Waiting for the app scan to finish");
+  }
+  return {};
 }
 
 ManifestRowLook manifestRowLook(bool checked, int64_t size, const ui::ThemeColors& theme) {

@@ -11,6 +11,10 @@
 #include <set>
 #include <vector>
 
+namespace smart_care {
+enum class CleanBlock;  // engines/smart_clean_engine.h
+}  // namespace smart_care
+
 // The rules of the Smart Care dashboard, its manifest and the junk page, as pure functions.
 namespace care {
 
@@ -100,9 +104,11 @@ struct ManifestFooter {
   QColor buttonFill;
   bool executeEnabled;
 };
-// `canClean` is false while the engine scans or cleans: the button is then disabled (and drawn so)
-// whatever the total.
+// `canClean` is false while the engine cannot start a clean: the button is then disabled (and drawn
+// so) whatever the total.
 ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean);
+// What a clean waits for, shown beside the disabled button that would start it; empty for none.
+QString cleanWaitText(smart_care::CleanBlock block);
 
 struct ManifestRowLook {
   QColor fill;

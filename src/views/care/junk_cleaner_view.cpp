@@ -1,6 +1,9 @@
 #include "views/care/junk_cleaner_view.h"
 
+#include "engines/app_scanner.h"
 #include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
 #include "platform/formatters.h"
 #include "theme/theme_manager.h"
 #include "views/care/care_rules.h"
@@ -133,6 +136,11 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   totals->addWidget(found_);
   summaryRow->addLayout(totals);
   summaryRow->addStretch(1);
+  wait_ = ui::label(QString(), ui::font(11), secondary, summary_);
+  wait_->setObjectName("junkCleanWait");
+  wait_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  wait_->setWordWrap(true);
+  summaryRow->addWidget(wait_, 1, Qt::AlignVCenter);
   clean_ = new ui::PillButton(ui::localized("Clean Selected Junk"), summary_);
   clean_->setObjectName("cleanSelectedJunkButton");
   clean_->setSymbol(QStringLiteral("trash.fill"), 14);
@@ -248,6 +256,13 @@ void JunkCleanerView::refresh() {
   summary_->setColors(theme.cardBackground, theme.border);
   const bool canClean = selected > 0 && !junkScanner_->isCleaning();
   clean_->setEnabled(canClean);
+  // The scanner's clean is held by the one other claimant, Smart Care.
+  const QString wait = selected > 0 && junkScanner_->isCleaning() && !cleaningHere_
+                           ? care::cleanWaitText(smart_care::CleanBlock::smartClean)
+                           : QString();
+  wait_->setText(wait);
+  wait_->setVisible(!wait.isEmpty());
+  clean_->setToolTip(wait);
   clean_->setColors(white, theme.accent, Qt::transparent);  // the kit dims it while disabled
 
   stack_->setCurrentIndex(scanning ? 0 : groups.empty() ? 2 : 1);
@@ -263,7 +278,9 @@ void JunkCleanerView::confirmClean() {
   showingCleanConfirm_ = false;
   if (!confirmed) return;
   int removedForGood = 0;
+  cleaningHere_ = true;
   junkScanner_->cleanAllSelected(&removedForGood);
+  cleaningHere_ = false;
   // Items that were to go to the Trash and went for good are reported; nothing else is.
   if (removedForGood > 0) {
     ui::showResult(this, ui::Outcome::failure, ui::localized("Clean Complete"),

@@ -1,5 +1,10 @@
 #include "views/care/care_rules.h"
 
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
+
 #include "platform/formatters.h"
 #include "theme/app_theme.h"
 #include "widgets/colors.h"
@@ -176,6 +181,19 @@ TEST(CareRules, ManifestTotalsForTicks) {
     EXPECT_EQ(rows[i].safetyBadge, "Safe to Clean");
     EXPECT_EQ(rows[i].badgeColor, green());
   }
+}
+
+TEST(CareRules, CleanWaitTextNamesWhatTheCleanWaitsFor) {
+  using smart_care::CleanBlock;
+  const std::vector<std::pair<CleanBlock, const char*>> cases = {
+      {CleanBlock::none, ""},
+      {CleanBlock::smartClean, "Waiting for the Smart Care clean to finish"},
+      {CleanBlock::junkClean, "Waiting for the junk clean to finish"},
+      {CleanBlock::smartScan, "Waiting for the Smart Scan to finish"},
+      {CleanBlock::junkScan, "Waiting for the junk scan to finish"},
+      {CleanBlock::appScan, "Waiting for the app scan to finish"},
+  };
+  for (const auto& [block, text] : cases) EXPECT_EQ(care::cleanWaitText(block), text) << static_cast<int>(block);
 }
 
 TEST(CareRules, ManifestFooterAndRowLooks) {

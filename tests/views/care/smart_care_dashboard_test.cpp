@@ -386,14 +386,57 @@ TEST_F(DashboardTest, ExecuteIsDisabledDuringAScanAndACleanThenDoesNothing) {
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->executeButton()->isEnabled());
+  EXPECT_FALSE(sheet->waitLabel()->isHidden());
+  EXPECT_EQ(sheet->waitLabel()->text(), "Waiting for the Smart Scan to finish");
+  EXPECT_EQ(sheet->executeButton()->toolTip(), "Waiting for the Smart Scan to finish");
   click(sheet->executeButton());
   EXPECT_TRUE(page->isShowingDryRunManifest());
   EXPECT_EQ(cleans, 0);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isScanning(); }));
   EXPECT_TRUE(sheet->executeButton()->isEnabled());
+  EXPECT_TRUE(sheet->waitLabel()->isHidden());
   click(sheet->executeButton());
   EXPECT_EQ(cleans, 1);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+}
+
+// A page's own rescan of the junk or the app scanner keeps the clean from starting: Execute is
+// disabled meanwhile and says why, so no confirmed clean is dropped; it cleans once the scan ends.
+TEST_F(DashboardTest, ExecuteWaitsForAPagesRescanAndSaysWhy) {
+  showAndScan();
+  countStarts();
+  for (const bool junkRescan : {true, false}) {
+    SCOPED_TRACE(junkRescan ? "junk rescan" : "apps rescan");
+    cleans = 0;
+    DryRunManifestSheetView* sheet = openManifest();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->executeButton()->isEnabled());
+    if (junkRescan)
+      home.junk->scan();
+    else
+      home.apps->scanApps();
+    EXPECT_FALSE(sheet->executeButton()->isEnabled());
+    EXPECT_EQ(sheet->waitLabel()->text(),
+              junkRescan ? "Waiting for the junk scan to finish" : "Waiting for the app scan to finish");
+    EXPECT_FALSE(sheet->waitLabel()->isHidden());
+    click(sheet->executeButton());
+    EXPECT_TRUE(page->isShowingDryRunManifest());
+    EXPECT_EQ(cleans, 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning() && !home.apps->isScanning(); }));
+    EXPECT_TRUE(sheet->executeButton()->isEnabled());
+    EXPECT_TRUE(sheet->waitLabel()->isHidden());
+    click(sheet->executeButton());
+    EXPECT_FALSE(page->isShowingDryRunManifest());
+    EXPECT_EQ(cleans, 1);
+    EXPECT_EQ(page->smartCleanButton()->text(), "Cleaning...");
+    ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->manifestSheet() == nullptr; }));
+    EXPECT_FALSE(home.exists("Library/Logs/app.log"));
+    ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+    home.tree.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
+    home.smartScanAndWait();
+  }
 }
 
 TEST_F(DashboardTest, UntickingAllRowsGivesNoItemsAndAnEmptyCategoryIsDimmed) {
