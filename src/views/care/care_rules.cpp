@@ -133,32 +133,34 @@ int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& tic
   return summary.reclaimableBytes(tickedCategories(summary, ticks));
 }
 
-ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {
+ManifestFooter manifestFooter(int64_t selectedTotal, smart_care::CleanBlock block) {
   if (selectedTotal <= 0) {
     return {ui::secondaryTextColor(), ui::localized("No Items Selected"), ui::secondaryTextColor(),
             ui::withAlpha(white(), 0.1), false};
   }
+  if (block != smart_care::CleanBlock::none) {
+    return {ui::system_color::green(), cleanWaitLabel(block), ui::secondaryTextColor(), ui::withAlpha(white(), 0.1),
+            false};
+  }
   const QString label =
       ui::localized("Execute Cleanup (") + platform::formatFileBytes(selectedTotal) + QStringLiteral(")");
-  if (!canClean)
-    return {ui::system_color::green(), label, ui::secondaryTextColor(), ui::withAlpha(white(), 0.1), false};
   return {ui::system_color::green(), label, QColor(Qt::black), ui::system_color::cyan(), true};
 }
 
-QString cleanWaitText(smart_care::CleanBlock block) {
+QString cleanWaitLabel(smart_care::CleanBlock block) {
   switch (block) {
     case smart_care::CleanBlock::none:
       return {};
     case smart_care::CleanBlock::smartClean:
-      return ui::localized("Waiting for the Smart Care clean to finish");
+      return ui::localized("Waiting for Smart Clean...");
     case smart_care::CleanBlock::junkClean:
-      return ui::localized("Waiting for the junk clean to finish");
+      return ui::localized("Waiting for Junk Clean...");
     case smart_care::CleanBlock::smartScan:
-      return ui::localized("Waiting for the Smart Scan to finish");
+      return ui::localized("Waiting for Smart Scan...");
     case smart_care::CleanBlock::junkScan:
-      return ui::localized("Waiting for the junk scan to finish");
+      return ui::localized("Waiting for Junk Scan...");
     case smart_care::CleanBlock::appScan:
-      return ui::localized("Waiting for the app scan to finish");
+      return ui::localized("Waiting for App Scan...");
   }
   return {};
 }
@@ -232,6 +234,11 @@ CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups) {
   return {movesSentence + QLatin1Char(' ') + removedForGoodSentence() +
               ui::localized(" Root-owned caches will prompt for administrator permission."),
           ui::localized("Move to Trash")};
+}
+
+QString junkCleanLabel(int64_t selectedTotal, bool heldBySmartCare) {
+  if (selectedTotal > 0 && heldBySmartCare) return cleanWaitLabel(smart_care::CleanBlock::smartClean);
+  return ui::localized("Clean Selected Junk");
 }
 
 }  // namespace care

@@ -104,11 +104,11 @@ struct ManifestFooter {
   QColor buttonFill;
   bool executeEnabled;
 };
-// `canClean` is false while the engine cannot start a clean: the button is then disabled (and drawn
-// so) whatever the total.
-ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean);
-// What a clean waits for, shown beside the disabled button that would start it; empty for none.
-QString cleanWaitText(smart_care::CleanBlock block);
+// While something keeps the engine from starting a clean, the button is disabled (and drawn so)
+// and its label says what the clean waits for.
+ManifestFooter manifestFooter(int64_t selectedTotal, smart_care::CleanBlock block);
+// What a clean waits for, as the label of the disabled button that would start it; empty for none.
+QString cleanWaitLabel(smart_care::CleanBlock block);
 
 struct ManifestRowLook {
   QColor fill;
@@ -158,5 +158,8 @@ struct CleanConfirmation {
   bool operator==(const CleanConfirmation&) const = default;
 };
 CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups);
+// The clean button of the junk page: what it waits for while Smart Care holds the scanner's clean
+// and something is selected, else its own label.
+QString junkCleanLabel(int64_t selectedTotal, bool heldBySmartCare);
 
 }  // namespace care

@@ -321,11 +321,6 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
   totals->addWidget(total_);
   footerRow->addLayout(totals);
   footerRow->addStretch(1);
-  wait_ = ui::label(QString(), ui::font(10), secondary, footer_);
-  wait_->setObjectName("cleanWait");
-  wait_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  wait_->setWordWrap(true);
-  footerRow->addWidget(wait_, 1, Qt::AlignVCenter);
   cancel_ = new ui::PillButton(ui::localized("Cancel"), footer_);
   cancel_->setObjectName("manifestCancelButton");
   cancel_->setTextFont(ui::font(12, QFont::Medium));
@@ -383,12 +378,7 @@ void DryRunManifestSheetView::refresh() {
   bannerHeading_->setText(banner.heading);
   bannerNote_->setText(banner.note);
   const int64_t selected = calculatedSelectedBytes();
-  const smart_care::CleanBlock block = smartEngine_->cleanBlock();
-  const care::ManifestFooter footer = care::manifestFooter(selected, block == smart_care::CleanBlock::none);
-  const QString wait = selected > 0 ? care::cleanWaitText(block) : QString();
-  wait_->setText(wait);
-  wait_->setVisible(!wait.isEmpty());
-  execute_->setToolTip(wait);
+  const care::ManifestFooter footer = care::manifestFooter(selected, smartEngine_->cleanBlock());
   total_->setText(platform::formatFileBytes(selected));
   ui::setLabelColor(total_, footer.totalColor);
   execute_->setText(ui::literalText(footer.executeLabel));

@@ -68,8 +68,8 @@ class ManifestCategoryRow : public QWidget {
 // The pre-flight manifest: what a Smart Clean would reclaim, by category, with ticks that choose the
 // categories to clean. Window-modal, made afresh at each opening; Escape, Cancel and the close
 // button dismiss it. "Execute Cleanup" closes it and asks the engine to clean the ticked
-// categories; while the engine cannot start a clean it is disabled, and the footer says what the
-// clean waits for.
+// categories; while the engine cannot start a clean it is disabled and says what the clean waits
+// for.
 class DryRunManifestSheetView : public QDialog {
   Q_OBJECT
  public:
@@ -89,7 +89,6 @@ class DryRunManifestSheetView : public QDialog {
   QAbstractButton* disclosureButton() const { return disclosure_; }
   care::RevealContainer* apfsInfo() const { return apfsReveal_; }
   QLabel* totalLabel() const { return total_; }
-  QLabel* waitLabel() const { return wait_; }
   QLabel* safetyHeading() const { return bannerHeading_; }
   ui::WrappedTextLabel* safetyNote() const { return bannerNote_; }
 
@@ -119,7 +118,6 @@ class DryRunManifestSheetView : public QDialog {
   ui::Panel* apfsPanel_;
   care::RevealContainer* apfsReveal_;
   QLabel* total_;
-  QLabel* wait_;
   ui::PillButton* cancel_;
   ui::PillButton* execute_;
 };

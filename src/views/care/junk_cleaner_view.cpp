@@ -1,9 +1,6 @@
 #include "views/care/junk_cleaner_view.h"
 
-#include "engines/app_scanner.h"
 #include "engines/junk_scanner.h"
-#include "engines/smart_clean_engine.h"
-#include "engines/system_monitor.h"
 #include "platform/formatters.h"
 #include "theme/theme_manager.h"
 #include "views/care/care_rules.h"
@@ -136,12 +133,7 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   totals->addWidget(found_);
   summaryRow->addLayout(totals);
   summaryRow->addStretch(1);
-  wait_ = ui::label(QString(), ui::font(11), secondary, summary_);
-  wait_->setObjectName("junkCleanWait");
-  wait_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  wait_->setWordWrap(true);
-  summaryRow->addWidget(wait_, 1, Qt::AlignVCenter);
-  clean_ = new ui::PillButton(ui::localized("Clean Selected Junk"), summary_);
+  clean_ = new ui::PillButton(QString(), summary_);
   clean_->setObjectName("cleanSelectedJunkButton");
   clean_->setSymbol(QStringLiteral("trash.fill"), 14);
   clean_->setTextFont(ui::font(14, QFont::Bold));
@@ -257,12 +249,7 @@ void JunkCleanerView::refresh() {
   const bool canClean = selected > 0 && !junkScanner_->isCleaning();
   clean_->setEnabled(canClean);
   // The scanner's clean is held by the one other claimant, Smart Care.
-  const QString wait = selected > 0 && junkScanner_->isCleaning() && !cleaningHere_
-                           ? care::cleanWaitText(smart_care::CleanBlock::smartClean)
-                           : QString();
-  wait_->setText(wait);
-  wait_->setVisible(!wait.isEmpty());
-  clean_->setToolTip(wait);
+  clean_->setText(ui::literalText(care::junkCleanLabel(selected, junkScanner_->isCleaning() && !cleaningHere_)));
   clean_->setColors(white, theme.accent, Qt::transparent);  // the kit dims it while disabled
 
   stack_->setCurrentIndex(scanning ? 0 : groups.empty() ? 2 : 1);

@@ -24,8 +24,8 @@ class HeaderBar;
 // The "Junk & Dev Cache" page: a header with "Scan Junk", then the scan's progress, the groups the
 // junk scanner found (a summary bar with the selected total and one card per group), or the empty
 // state. Cleans the selection after a confirmation; while a Smart Care clean holds the scanner's
-// clean, the button is disabled and the bar says what it waits for. Starts a scan when shown with
-// nothing found and no scan running.
+// clean, the button is disabled and says what it waits for. Starts a scan when shown with nothing
+// found and no scan running.
 class JunkCleanerView : public ui::Page {
   Q_OBJECT
  public:
@@ -43,7 +43,6 @@ class JunkCleanerView : public ui::Page {
   QLabel* statusLabel() const { return status_; }
   QLabel* selectedTotalLabel() const { return selected_; }
   QLabel* totalFoundLabel() const { return found_; }
-  QLabel* waitLabel() const { return wait_; }
   QScrollArea* listScrollArea() const { return scroll_; }
 
  protected:
@@ -68,7 +67,6 @@ class JunkCleanerView : public ui::Page {
   ui::Panel* summary_;
   QLabel* selected_;
   QLabel* found_;
-  QLabel* wait_;
   ui::PillButton* clean_;
   QLabel* emptyIcon_;
   ui::TextButton* start_;

@@ -183,38 +183,45 @@ TEST(CareRules, ManifestTotalsForTicks) {
   }
 }
 
-TEST(CareRules, CleanWaitTextNamesWhatTheCleanWaitsFor) {
+// A clean that cannot start is not offered: its button is disabled and names what it waits for.
+TEST(CareRules, ADisabledCleanButtonSaysWhatItWaitsFor) {
   using smart_care::CleanBlock;
   const std::vector<std::pair<CleanBlock, const char*>> cases = {
-      {CleanBlock::none, ""},
-      {CleanBlock::smartClean, "Waiting for the Smart Care clean to finish"},
-      {CleanBlock::junkClean, "Waiting for the junk clean to finish"},
-      {CleanBlock::smartScan, "Waiting for the Smart Scan to finish"},
-      {CleanBlock::junkScan, "Waiting for the junk scan to finish"},
-      {CleanBlock::appScan, "Waiting for the app scan to finish"},
+      {CleanBlock::smartClean, "Waiting for Smart Clean..."}, {CleanBlock::junkClean, "Waiting for Junk Clean..."},
+      {CleanBlock::smartScan, "Waiting for Smart Scan..."},   {CleanBlock::junkScan, "Waiting for Junk Scan..."},
+      {CleanBlock::appScan, "Waiting for App Scan..."},
   };
-  for (const auto& [block, text] : cases) EXPECT_EQ(care::cleanWaitText(block), text) << static_cast<int>(block);
+  for (const auto& [block, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(care::cleanWaitLabel(block), text);
+    const care::ManifestFooter busy = care::manifestFooter(1'500'000, block);
+    EXPECT_FALSE(busy.executeEnabled);
+    EXPECT_EQ(busy.executeLabel, text);
+    EXPECT_EQ(busy.labelColor, ui::secondaryTextColor());
+    EXPECT_EQ(busy.totalColor, green());
+    // With nothing selected, that is the reason given.
+    EXPECT_EQ(care::manifestFooter(0, block).executeLabel, "No Items Selected");
+  }
+  EXPECT_TRUE(care::cleanWaitLabel(CleanBlock::none).isEmpty());
+
+  EXPECT_EQ(care::junkCleanLabel(10, false), "Clean Selected Junk");
+  EXPECT_EQ(care::junkCleanLabel(10, true), "Waiting for Smart Clean...");
+  EXPECT_EQ(care::junkCleanLabel(0, true), "Clean Selected Junk");
 }
 
 TEST(CareRules, ManifestFooterAndRowLooks) {
-  const care::ManifestFooter some = care::manifestFooter(1'500'000, true);
+  const care::ManifestFooter some = care::manifestFooter(1'500'000, smart_care::CleanBlock::none);
   EXPECT_EQ(some.executeLabel, "Execute Cleanup (1.5 MB)");
   EXPECT_TRUE(some.executeEnabled);
   EXPECT_EQ(some.totalColor, green());
   EXPECT_EQ(some.labelColor, QColor(Qt::black));
   EXPECT_EQ(some.buttonFill, ui::system_color::cyan());
 
-  const care::ManifestFooter none = care::manifestFooter(0, true);
+  const care::ManifestFooter none = care::manifestFooter(0, smart_care::CleanBlock::none);
   EXPECT_EQ(none.executeLabel, "No Items Selected");
   EXPECT_FALSE(none.executeEnabled);
   EXPECT_EQ(none.totalColor, ui::secondaryTextColor());
   EXPECT_EQ(none.labelColor, ui::secondaryTextColor());
-
-  // During a scan or a clean the button is disabled and drawn so, whatever the total.
-  const care::ManifestFooter busy = care::manifestFooter(1'500'000, false);
-  EXPECT_FALSE(busy.executeEnabled);
-  EXPECT_EQ(busy.executeLabel, "Execute Cleanup (1.5 MB)");
-  EXPECT_EQ(busy.labelColor, ui::secondaryTextColor());
 
   const QColor white(Qt::white), secondary = ui::secondaryTextColor();
   const care::ManifestRowLook lit = care::manifestRowLook(true, 10, kTheme);

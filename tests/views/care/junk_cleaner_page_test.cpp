@@ -322,18 +322,15 @@ TEST_F(JunkPageTest, TheResultTellsOfItemsRemovedForGoodInsteadOfTrashed) {
 TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {
   showAndScan();
   ASSERT_TRUE(page->cleanButton()->isEnabled());
-  EXPECT_TRUE(page->waitLabel()->isHidden());
+  EXPECT_EQ(page->cleanButton()->text(), "Clean Selected Junk");
   home.engine->cleanAll({SmartCleanCategory::orphanedResidue});
   EXPECT_TRUE(home.junk->isCleaning());
   EXPECT_FALSE(page->cleanButton()->isEnabled());
-  // The disabled button says what it waits for.
-  EXPECT_FALSE(page->waitLabel()->isHidden());
-  EXPECT_EQ(page->waitLabel()->text(), "Waiting for the Smart Care clean to finish");
-  EXPECT_EQ(page->cleanButton()->toolTip(), "Waiting for the Smart Care clean to finish");
+  EXPECT_EQ(page->cleanButton()->text(), "Waiting for Smart Clean...");  // says what it waits for
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
   EXPECT_FALSE(home.junk->isCleaning());
   EXPECT_TRUE(page->cleanButton()->isEnabled());
-  EXPECT_TRUE(page->waitLabel()->isHidden());
+  EXPECT_EQ(page->cleanButton()->text(), "Clean Selected Junk");
 }
 
 TEST_F(JunkPageTest, ALockedItemShowsTheOrangeLockAndAdminTagAndTogglesLikeAnyOther) {

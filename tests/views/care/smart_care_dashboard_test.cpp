@@ -386,15 +386,13 @@ TEST_F(DashboardTest, ExecuteIsDisabledDuringAScanAndACleanThenDoesNothing) {
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->executeButton()->isEnabled());
-  EXPECT_FALSE(sheet->waitLabel()->isHidden());
-  EXPECT_EQ(sheet->waitLabel()->text(), "Waiting for the Smart Scan to finish");
-  EXPECT_EQ(sheet->executeButton()->toolTip(), "Waiting for the Smart Scan to finish");
+  EXPECT_EQ(sheet->executeButton()->text(), "Waiting for Smart Scan...");
   click(sheet->executeButton());
   EXPECT_TRUE(page->isShowingDryRunManifest());
   EXPECT_EQ(cleans, 0);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isScanning(); }));
   EXPECT_TRUE(sheet->executeButton()->isEnabled());
-  EXPECT_TRUE(sheet->waitLabel()->isHidden());
+  EXPECT_EQ(sheet->executeButton()->text(), "Execute Cleanup (" + home.engine->summary().formattedTotal() + ")");
   click(sheet->executeButton());
   EXPECT_EQ(cleans, 1);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
@@ -416,16 +414,14 @@ TEST_F(DashboardTest, ExecuteWaitsForAPagesRescanAndSaysWhy) {
     else
       home.apps->scanApps();
     EXPECT_FALSE(sheet->executeButton()->isEnabled());
-    EXPECT_EQ(sheet->waitLabel()->text(),
-              junkRescan ? "Waiting for the junk scan to finish" : "Waiting for the app scan to finish");
-    EXPECT_FALSE(sheet->waitLabel()->isHidden());
+    EXPECT_EQ(sheet->executeButton()->text(), junkRescan ? "Waiting for Junk Scan..." : "Waiting for App Scan...");
     click(sheet->executeButton());
     EXPECT_TRUE(page->isShowingDryRunManifest());
     EXPECT_EQ(cleans, 0);
 
     ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning() && !home.apps->isScanning(); }));
     EXPECT_TRUE(sheet->executeButton()->isEnabled());
-    EXPECT_TRUE(sheet->waitLabel()->isHidden());
+    EXPECT_TRUE(sheet->executeButton()->text().startsWith("Execute Cleanup ("));
     click(sheet->executeButton());
     EXPECT_FALSE(page->isShowingDryRunManifest());
     EXPECT_EQ(cleans, 1);
