@@ -49,16 +49,32 @@ int healthScoreAfterScan(int clutter, int disk, int memory) { return std::max(25
 
 int healthScoreAfterClean(int disk, int memory) { return std::max(95, 60 + disk + memory); }
 
-SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans) {
-  std::vector<SmartCleanPath> paths;
+std::vector<CountedItem> countedItems(const std::vector<JunkGroup>& junkGroups,
+                                      const std::vector<AssociatedItem>& orphans) {
+  std::vector<CountedItem> items;
   for (const JunkGroup& group : junkGroups) {
     const std::optional<SmartCleanCategory> counted = smart_care::category(group.type);
     if (!counted) continue;
     for (const JunkItem& item : group.items)
-      if (item.isSelected) paths.emplace_back(*counted, SizedPath{item.path, item.size});
+      if (item.isSelected)
+        items.push_back({{*counted, SizedPath{item.path, item.size}}, platform::ListedItem(item.path, item.trail)});
   }
   for (const AssociatedItem& orphan : orphans)
-    paths.emplace_back(SmartCleanCategory::orphanedResidue, SizedPath{orphan.url(), orphan.size()});
+    items.push_back(
+        {{SmartCleanCategory::orphanedResidue, SizedPath{orphan.url(), orphan.size()}}, orphan.listedItem()});
+  return items;
+}
+
+SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans) {
+  std::vector<SmartCleanPath> paths;
+  for (CountedItem& counted : countedItems(junkGroups, orphans)) paths.push_back(std::move(counted.path));
+  return SmartCleanSummary::fromPaths(paths);
+}
+
+SmartCleanSummary summarizeStanding(const std::vector<CountedItem>& items, const platform::FileManager& files) {
+  std::vector<SmartCleanPath> paths;
+  for (const CountedItem& counted : items)
+    if (files.itemState(counted.item) == platform::ItemState::present) paths.push_back(counted.path);
   return SmartCleanSummary::fromPaths(paths);
 }
 
@@ -100,11 +116,28 @@ SmartCleanEngine::SmartCleanEngine(JunkScanner* junkScanner, AppScanner* appScan
     connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
             Qt::QueuedConnection);
     connect(junkScanner_, &JunkScanner::junkGroupsChanged, this, &SmartCleanEngine::followJunkSelection);
+    connect(junkScanner_, &JunkScanner::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+    connect(junkScanner_, &JunkScanner::isCleaningChanged, this, &SmartCleanEngine::cleanBlockChanged);
   }
   if (appScanner_) {
     connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::checkScanFinished,
             Qt::QueuedConnection);
+    connect(appScanner_, &AppScanner::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
   }
+  connect(this, &SmartCleanEngine::isScanningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+  connect(this, &SmartCleanEngine::isCleaningChanged, this, &SmartCleanEngine::cleanBlockChanged);
+}
+
+smart_care::CleanBlock SmartCleanEngine::cleanBlock() const {
+  using smart_care::CleanBlock;
+  // A clean during a scan (its own, or a page's rescan of a scanner it cleans through) would let the
+  // scan publish totals of files the clean removes.
+  if (isCleaning_) return CleanBlock::smartClean;
+  if (junkScanner_ && junkScanner_->isCleaning()) return CleanBlock::junkClean;
+  if (isScanning_) return CleanBlock::smartScan;
+  if (junkScanner_ && junkScanner_->isScanning()) return CleanBlock::junkScan;
+  if (appScanner_ && appScanner_->isScanning()) return CleanBlock::appScan;
+  return CleanBlock::none;
 }
 
 SmartCleanEngine::~SmartCleanEngine() {
@@ -165,6 +198,7 @@ void SmartCleanEngine::finishScan() {
   const int memory = smart_care::memoryScore(overview.memory.usagePercent());
 
   summaryFollowsJunk_ = true;
+  summaryIsCleanResult_ = false;
   setSummary(summary);
   setClutterScore(clutter);
   setDiskScore(disk);
@@ -179,12 +213,9 @@ void SmartCleanEngine::finishScan() {
 }
 
 void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) {
-  // A clean during a scan (its own, or a page's rescan of a scanner it cleans through) would let the
-  // scan publish totals of files the clean removes.
-  if (isCleaning_ || isScanning_) return;
-  if ((junkScanner_ && junkScanner_->isScanning()) || (appScanner_ && appScanner_->isScanning())) return;
+  if (cleanBlock() != smart_care::CleanBlock::none) return;
   if (junkScanner_) {
-    if (!junkScanner_->beginClean()) return;  // the junk page is cleaning
+    if (!junkScanner_->beginClean()) return;
     holdsJunkClean_ = true;
   }
   summaryFollowsJunk_ = false;
@@ -199,10 +230,14 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
   if (appScanner_ && categories.contains(SmartCleanCategory::orphanedResidue)) orphans = appScanner_->orphanedLeftovers();
   JunkScanner* junk = junkTypes.empty() ? nullptr : junkScanner_.data();
   AppScanner* apps = appScanner_.data();
+  // What the summary counts, looked for again once the removals are done.
+  std::vector<smart_care::CountedItem> counted =
+      smart_care::countedItems(junkScanner_ ? junkScanner_->junkGroups() : std::vector<JunkGroup>{}, scannedOrphans_);
 
   if (cleanWorker_.joinable()) cleanWorker_.join();  // the previous clean has posted its result
   cleanWorkerDone_ = false;
-  cleanWorker_ = std::thread([this, junk, apps, junkTypes = std::move(junkTypes), orphans = std::move(orphans)] {
+  cleanWorker_ = std::thread([this, junk, apps, categories, junkTypes = std::move(junkTypes),
+                              orphans = std::move(orphans), counted = std::move(counted)] {
     platform::setCurrentThreadName(QStringLiteral("com.quivane.smartclean"));
     // What went away, each byte once: an orphan that is also a junk item, or holds one, is not
     // counted twice.
@@ -216,8 +251,13 @@ void SmartCleanEngine::cleanAll(const std::set<SmartCleanCategory>& categories) 
       if (apps->trashOrphan(orphan) && existed) removed.push_back({orphan.url(), orphan.size()});
     }
     const int64_t freed = sized_path::distinctBytes(removed);
+    const SmartCleanSummary left = smart_care::summarizeStanding(counted, env_.files());
+    const bool tookAll = left.reclaimableBytes(categories) == 0;
     pauseUnlessCancelled();
-    if (!cancelled_) platform::postToMain(this, [this, freed, removedForGood] { finishClean(freed, removedForGood); });
+    if (!cancelled_) {
+      platform::postToMain(
+          this, [this, freed, removedForGood, left, tookAll] { finishClean(freed, removedForGood, left, tookAll); });
+    }
     cleanWorkerDone_ = true;
   });
 }
@@ -227,7 +267,7 @@ void SmartCleanEngine::pauseUnlessCancelled() {
   pauseWake_.wait_for(lock, std::chrono::milliseconds(cleanPauseMs_.load()), [this] { return cancelled_.load(); });
 }
 
-void SmartCleanEngine::finishClean(int64_t freed, int removedForGood) {
+void SmartCleanEngine::finishClean(int64_t freed, int removedForGood, const SmartCleanSummary& left, bool tookAll) {
   const SystemOverview overview = systemMonitor_ ? systemMonitor_->overview() : SystemOverview();
   const int disk = smart_care::diskScore(overview.disk.effectiveAvailableBytes(), true);
   const int memory = smart_care::memoryScore(overview.memory.usagePercent());
@@ -238,17 +278,19 @@ void SmartCleanEngine::finishClean(int64_t freed, int removedForGood) {
   setRemovedForGoodLastRun(removedForGood);
   setHasCompletedClean(true);
   setIsCleaning(false);
-  setSummary(SmartCleanSummary());
-  setClutterScore(60);
+  summaryIsCleanResult_ = true;
+  setSummary(left);
+  // Junk left behind is clutter still; the clean's floor holds only when it took all it was asked.
+  const int clutter = smart_care::clutterScore(left.totalReclaimableBytes());
+  setClutterScore(clutter);
   setDiskScore(disk);
   setMemoryScore(memory);
-  setHealthScore(smart_care::healthScoreAfterClean(disk, memory));
+  setHealthScore(tookAll ? smart_care::healthScoreAfterClean(disk, memory)
+                         : smart_care::healthScoreAfterScan(clutter, disk, memory));
   const QString note = JunkScanner::removedForGoodText(removedForGood);
   setStatusMessage(QStringLiteral("Clean complete! Reclaimed ") + platform::formatFileBytes(freed) +
                    (note.isEmpty() ? QString() : QStringLiteral(". ") + note));
 }
-
-namespace {}  // namespace
 
 void SmartCleanEngine::setSummary(const SmartCleanSummary& v) {
   publish(this, summary_, v, &SmartCleanEngine::summaryChanged);

@@ -4,6 +4,8 @@
 #include "model/app_records.h"
 #include "model/junk_records.h"
 #include "model/smart_clean_summary.h"
+#include "platform/file_manager.h"
+#include "platform/path.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,9 +37,23 @@ int healthScoreAfterScan(int clutter, int disk, int memory);
 // 60 + disk + memory, at least 95.
 int healthScoreAfterClean(int disk, int memory);
 
-// Junk totals by type of the selected items (what a clean takes) and every orphan's size, with the
-// paths that two of them share counted once in the totals; node_modules junk counts nowhere.
+// A path that a summary counts, with the item on disk that it names.
+struct CountedItem {
+  SmartCleanPath path;
+  platform::ListedItem item;
+};
+// The selected junk items of the counted types (what a clean takes) and every orphan.
+std::vector<CountedItem> countedItems(const std::vector<JunkGroup>& junkGroups,
+                                      const std::vector<AssociatedItem>& orphans);
+// Junk totals by type of the selected items and every orphan's size, with the paths that two of
+// them share counted once in the totals; node_modules junk counts nowhere.
 SmartCleanSummary summarize(const std::vector<JunkGroup>& junkGroups, const std::vector<AssociatedItem>& orphans);
+// The summary of the counted items that still stand on disk.
+SmartCleanSummary summarizeStanding(const std::vector<CountedItem>& items, const platform::FileManager& files);
+
+// Why a clean cannot start: one runs here (smartClean) or on the junk page (junkClean), or a
+// scan runs: a Smart Scan, or a scanner's own for its page.
+enum class CleanBlock { none, smartClean, junkClean, smartScan, junkScan, appScan };
 
 // The junk type that a manifest category cleans; none for orphaned residue.
 std::optional<JunkType> junkType(SmartCleanCategory category);
@@ -79,6 +95,9 @@ class SmartCleanEngine : public QObject {
   // How many junk items of the last clean the Trash did not take, so that they were removed for good.
   int removedForGoodLastRun() const { return removedForGoodLastRun_; }
   bool hasCompletedClean() const { return hasCompletedClean_; }
+  // True from the end of a clean, whose summary holds what the clean left, until a Smart Scan
+  // publishes its own; changes with summaryChanged.
+  bool summaryIsCleanResult() const { return summaryIsCleanResult_; }
   bool hasScannedInitial() const { return hasScannedInitial_; }
 
   JunkScanner* junkScanner() const { return junkScanner_; }
@@ -87,10 +106,14 @@ class SmartCleanEngine : public QObject {
 
   // Main thread. Ignored while a scan or a clean runs.
   void runSmartScan();
-  // Main thread. Ignored while a scan or a clean runs, here or in the junk scanner, whose clean it
-  // claims until it ends. Cleans the selected junk items of the chosen categories (never
+  // What keeps a clean from starting now; changes with cleanBlockChanged.
+  smart_care::CleanBlock cleanBlock() const;
+
+  // Main thread. Ignored while cleanBlock() is not none; claims the junk scanner's clean until it
+  // ends. Cleans the selected junk items of the chosen categories (never
   // node_modules) and, when orphaned residue is chosen, every orphan; reports the bytes that were
-  // really freed.
+  // really freed, and leaves in the summary what is still on disk of what it counted, an item
+  // that could not be removed included.
   void cleanAll(const std::set<SmartCleanCategory>& categories = allCategories());
 
   static std::set<SmartCleanCategory> allCategories();
@@ -108,13 +131,16 @@ class SmartCleanEngine : public QObject {
   void removedForGoodLastRunChanged();
   void hasCompletedCleanChanged();
   void hasScannedInitialChanged();
+  void cleanBlockChanged();
 
  private:
   void checkScanFinished();
   // Between a scan and the next clean, the junk totals follow the junk scanner's selection.
   void followJunkSelection();
   void finishScan();
-  void finishClean(int64_t freed, int removedForGood);
+  // `left`: what still stands of what the summary counted; `tookAll`: nothing of the chosen
+  // categories among it.
+  void finishClean(int64_t freed, int removedForGood, const SmartCleanSummary& left, bool tookAll);
   void pauseUnlessCancelled();
 
   void setSummary(const SmartCleanSummary& value);
@@ -147,6 +173,7 @@ class SmartCleanEngine : public QObject {
   int removedForGoodLastRun_ = 0;
   bool hasCompletedClean_ = false;
   bool hasScannedInitial_ = false;
+  bool summaryIsCleanResult_ = false;
 
   std::vector<AssociatedItem> scannedOrphans_;  // the last Smart Scan's
   bool summaryFollowsJunk_ = false;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -110,6 +111,19 @@ class FixedStatistics : public platform::SystemStatistics {
   double systemUptime() const override { return 0; }
 };
 
+// Denies every removal and move of the chosen paths, as for a root-owned item whose administrator
+// step is declined.
+class DenyingFileManager : public platform::PosixFileManager {
+ public:
+  std::set<Path> denied;
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed = nullptr) const override {
+    return denied.contains(from.path) ? platform::ActResult::denied : PosixFileManager::moveItem(from, into, placed);
+  }
+  platform::ActResult removeItem(const platform::ListedItem& item) const override {
+    return denied.contains(item.path) ? platform::ActResult::denied : PosixFileManager::removeItem(item);
+  }
+};
 
 class SmartCleanEngineTest : public ::testing::Test {
  protected:
@@ -124,6 +138,7 @@ class SmartCleanEngineTest : public ::testing::Test {
     env.applicationFolders = {tree_.path("home/Applications")};
     env.trash = trash_;
     env.statistics = statistics_;
+    env.fileManager = files_;
     junk_ = std::make_unique<JunkScanner>(env);
     apps_ = std::make_unique<AppScanner>(env);
     monitor_ = std::make_unique<SystemMonitor>(env);
@@ -145,6 +160,7 @@ class SmartCleanEngineTest : public ::testing::Test {
   FixtureTree tree_;
   std::shared_ptr<FolderTrash> trash_ = std::make_shared<FolderTrash>(tree_.path("bin"));
   std::shared_ptr<FixedStatistics> statistics_ = std::make_shared<FixedStatistics>();
+  std::shared_ptr<DenyingFileManager> files_ = std::make_shared<DenyingFileManager>();
   std::unique_ptr<JunkScanner> junk_;
   std::unique_ptr<AppScanner> apps_;
   std::unique_ptr<SystemMonitor> monitor_;
@@ -197,7 +213,10 @@ TEST_F(SmartCleanEngineTest, SmartScanPublishesTheSummaryAndScoresInOrder) {
 
 TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
   scanAndWait();
-  const int64_t logs = engine_->summary().logBytes, orphans = engine_->summary().orphanedResidueBytes;
+  const SmartCleanSummary scanned = engine_->summary();
+  const int64_t logs = scanned.logBytes, orphans = scanned.orphanedResidueBytes;
+  ASSERT_GT(scanned.systemCacheBytes, 0);
+  ASSERT_GT(scanned.trashBytes, 0);
   cleanAndWait({SmartCleanCategory::logs, SmartCleanCategory::orphanedResidue});
 
   EXPECT_FALSE(exists("Library/Logs/app.log"));
@@ -206,7 +225,12 @@ TEST_F(SmartCleanEngineTest, CleanTakesOnlyTheChosenCategories) {
   EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
   EXPECT_EQ(engine_->cleanedBytesLastRun(), logs + orphans);
   EXPECT_EQ(engine_->statusMessage(), "Clean complete! Reclaimed " + platform::formatFileBytes(logs + orphans));
-  EXPECT_EQ(engine_->summary(), SmartCleanSummary());
+  // The categories not chosen keep what they hold.
+  SmartCleanSummary left = scanned;
+  left.logBytes = 0;
+  left.orphanedResidueBytes = 0;
+  EXPECT_EQ(engine_->summary(), left);
+  EXPECT_TRUE(engine_->summaryIsCleanResult());
   EXPECT_TRUE(engine_->hasCompletedClean());
   EXPECT_EQ(engine_->clutterScore(), 60);
   EXPECT_EQ(engine_->diskScore(), 14);
@@ -299,6 +323,36 @@ TEST_F(SmartCleanEngineTest, TheResultCountsJunkRemovedForGoodInsteadOfTrashed) 
             "Clean complete! Reclaimed " + platform::formatFileBytes(engine_->cleanedBytesLastRun()));
 }
 
+// An item that no step could remove keeps its bytes in its category, and the clean that left it
+// is no clean in the score: the health score is the scan's rule over what is left.
+TEST_F(SmartCleanEngineTest, WhatTheCleanCouldNotRemoveStaysInTheSummaryAndTheScore) {
+  scanAndWait();
+  const SmartCleanSummary scanned = engine_->summary();
+  trash_->refuse = true;
+  files_->denied = {tree_.path("home/.cache/bigcache"), tree_.path("home/.local/share/Trash/files/old.bin")};
+  cleanAndWait();
+  EXPECT_TRUE(exists(".cache/bigcache"));
+  EXPECT_TRUE(exists(".local/share/Trash/files/old.bin"));
+  EXPECT_FALSE(exists("Library/Logs/app.log"));  // refused by the Trash, removed for good
+
+  SmartCleanSummary left;
+  left.systemCacheBytes = scanned.systemCacheBytes;
+  left.trashBytes = scanned.trashBytes;
+  EXPECT_EQ(engine_->summary(), left);
+  EXPECT_EQ(engine_->cleanedBytesLastRun(), scanned.logBytes + scanned.orphanedResidueBytes);
+  EXPECT_EQ(engine_->clutterScore(), 60);
+  EXPECT_EQ(engine_->healthScore(), 86);  // 60 + 14 + 12, not raised to 95
+
+  // A second clean that now takes them ends with nothing left.
+  trash_->refuse = false;
+  files_->denied.clear();
+  scanAndWait();
+  cleanAndWait();
+  EXPECT_FALSE(exists(".cache/bigcache"));
+  EXPECT_EQ(engine_->summary(), SmartCleanSummary());
+  EXPECT_EQ(engine_->healthScore(), 95);
+}
+
 TEST_F(SmartCleanEngineTest, ScoresAfterACleanReadTheMonitor) {
   statistics_->freeBytes = 8 * kGiB - 1;
   statistics_->usedPages = 500;
@@ -346,6 +400,42 @@ TEST_F(SmartCleanEngineTest, CleanWhileAScannerRescansForItsPageDoesNothing) {
   }
 }
 
+// What keeps a clean from starting is named, and announced when it comes and goes.
+TEST_F(SmartCleanEngineTest, CleanBlockNamesWhatACleanWaitsFor) {
+  using smart_care::CleanBlock;
+  int changes = 0;
+  QObject::connect(engine_.get(), &SmartCleanEngine::cleanBlockChanged, [&] { ++changes; });
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+  engine_->runSmartScan();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::smartScan);
+  ASSERT_TRUE(waitUntil([&] { return !engine_->isScanning(); }));
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+
+  const std::vector<std::pair<std::function<void()>, CleanBlock>> starts = {
+      {[&] { junk_->scan(); }, CleanBlock::junkScan},
+      {[&] { apps_->scanApps(); }, CleanBlock::appScan},
+  };
+  for (const auto& [start, block] : starts) {
+    changes = 0;
+    start();
+    EXPECT_EQ(engine_->cleanBlock(), block);
+    EXPECT_GE(changes, 1);
+    ASSERT_TRUE(waitUntil([&] { return !junk_->isScanning() && !apps_->isScanning(); }));
+    EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+    EXPECT_GE(changes, 2);
+  }
+
+  changes = 0;
+  ASSERT_TRUE(junk_->beginClean());  // the junk page's clean
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::junkClean);
+  junk_->endClean();
+  EXPECT_EQ(changes, 2);
+  engine_->cleanAll();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::smartClean);
+  cleanAndWait();
+  EXPECT_EQ(engine_->cleanBlock(), CleanBlock::none);
+}
+
 TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {
   scanAndWait();
   const SmartCleanSummary scanned = engine_->summary();
@@ -377,6 +467,7 @@ TEST_F(SmartCleanEngineTest, SummaryFollowsTheJunkSelectionUntilAClean) {
   EXPECT_EQ(engine_->summary(), SmartCleanSummary());
   scanAndWait();
   EXPECT_EQ(engine_->summary().logBytes, 2 * kMiB);
+  EXPECT_FALSE(engine_->summaryIsCleanResult());
 }
 
 TEST_F(SmartCleanEngineTest, CleanHoldsTheJunkScannersCleanAndYieldsToIt) {

@@ -1,5 +1,9 @@
 #include "views/care/care_rules.h"
 
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
 #include "platform/formatters.h"
 #include "widgets/texts.h"
 
@@ -34,7 +38,9 @@ SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTo
   return {QStringLiteral("bolt.fill"), ui::localized("Smart Clean (Zero KB)")};
 }
 
-bool showsSavedBadge(bool hasCompletedClean, int64_t total) { return hasCompletedClean || total == 0; }
+bool showsSavedBadge(bool hasCompletedClean, int64_t freedBytes, int64_t total) {
+  return total == 0 || (hasCompletedClean && freedBytes > 0);
+}
 
 QString savedBadgeText(int64_t freedBytes) {
   if (freedBytes > 0) return ui::localized("Saved ") + platform::formatFileBytes(freedBytes);
@@ -79,7 +85,7 @@ std::array<CategoryCard, 6> breakdownCards(const SmartCleanSummary& summary, con
       {QStringLiteral("trash.fill"), ui::localized("Trash"), ui::localized("Items waiting in Trash"),
        summary.trashBytes, red(), false},
       {QStringLiteral("shield.checkerboard"), ui::localized("100% Local & Safe"),
-       ui::localized("Moves to Trash, never wiped"), 0, green(), true},
+       ui::localized("Moves to Trash; old Trash emptied"), 0, green(), true},
   }};
 }
 
@@ -102,8 +108,8 @@ const std::array<ManifestCategory, 5>& manifestCategories() {
                      "without affecting saved logins.")},
       {SmartCleanCategory::logs, ui::localized("Diagnostic & Crash Logs"), QStringLiteral("doc.plaintext.fill"),
        ui::localized("Safe to Clean"), green(),
-       ui::localized("Historical system crash logs, diagnostic dumps, and diagnostic trace reports older than 7 "
-                     "days.")},
+       ui::localized("System crash logs, diagnostic dumps, and diagnostic trace reports of any age, recent ones "
+                     "included.")},
       {SmartCleanCategory::trash, ui::localized("Empty Trash Bin"), QStringLiteral("trash.fill"),
        ui::localized("User Review"), orange(),
        ui::localized("Files you previously dragged to the Trash. Emptying permanently reclaims disk blocks "
@@ -127,16 +133,36 @@ int64_t selectedBytes(const SmartCleanSummary& summary, const ManifestTicks& tic
   return summary.reclaimableBytes(tickedCategories(summary, ticks));
 }
 
-ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean) {
+ManifestFooter manifestFooter(int64_t selectedTotal, smart_care::CleanBlock block) {
   if (selectedTotal <= 0) {
     return {ui::secondaryTextColor(), ui::localized("No Items Selected"), ui::secondaryTextColor(),
             ui::withAlpha(white(), 0.1), false};
   }
+  if (block != smart_care::CleanBlock::none) {
+    return {ui::system_color::green(), cleanWaitLabel(block), ui::secondaryTextColor(), ui::withAlpha(white(), 0.1),
+            false};
+  }
   const QString label =
       ui::localized("Execute Cleanup (") + platform::formatFileBytes(selectedTotal) + QStringLiteral(")");
-  if (!canClean)
-    return {ui::system_color::green(), label, ui::secondaryTextColor(), ui::withAlpha(white(), 0.1), false};
   return {ui::system_color::green(), label, QColor(Qt::black), ui::system_color::cyan(), true};
+}
+
+QString cleanWaitLabel(smart_care::CleanBlock block) {
+  switch (block) {
+    case smart_care::CleanBlock::none:
+      return {};
+    case smart_care::CleanBlock::smartClean:
+      return ui::localized("Waiting for Smart Clean...");
+    case smart_care::CleanBlock::junkClean:
+      return ui::localized("Waiting for Junk Clean...");
+    case smart_care::CleanBlock::smartScan:
+      return ui::localized("Waiting for Smart Scan...");
+    case smart_care::CleanBlock::junkScan:
+      return ui::localized("Waiting for Junk Scan...");
+    case smart_care::CleanBlock::appScan:
+      return ui::localized("Waiting for App Scan...");
+  }
+  return {};
 }
 
 ManifestRowLook manifestRowLook(bool checked, int64_t size, const ui::ThemeColors& theme) {
@@ -208,6 +234,11 @@ CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups) {
   return {movesSentence + QLatin1Char(' ') + removedForGoodSentence() +
               ui::localized(" Root-owned caches will prompt for administrator permission."),
           ui::localized("Move to Trash")};
+}
+
+QString junkCleanLabel(int64_t selectedTotal, bool heldBySmartCare) {
+  if (selectedTotal > 0 && heldBySmartCare) return cleanWaitLabel(smart_care::CleanBlock::smartClean);
+  return ui::localized("Clean Selected Junk");
 }
 
 }  // namespace care

@@ -11,6 +11,10 @@
 #include <set>
 #include <vector>
 
+namespace smart_care {
+enum class CleanBlock;  // engines/smart_clean_engine.h
+}  // namespace smart_care
+
 // The rules of the Smart Care dashboard, its manifest and the junk page, as pure functions.
 namespace care {
 
@@ -29,7 +33,9 @@ QString conditionText(int score, int64_t total);
 QString reclaimDescription(int64_t total, const QString& formattedTotal);
 // The Smart Clean button's label.
 SymbolText cleanLabel(bool isCleaning, int64_t total, const QString& formattedTotal);
-bool showsSavedBadge(bool hasCompletedClean, int64_t total);
+// The saved badge shows when nothing is left to reclaim, and after a clean that freed something;
+// a clean that freed nothing and left junk claims nothing.
+bool showsSavedBadge(bool hasCompletedClean, int64_t freedBytes, int64_t total);
 QString savedBadgeText(int64_t freedBytes);
 
 // The score ring: the share of the circle the arc covers (clockwise from the top) and the two ends
@@ -98,9 +104,11 @@ struct ManifestFooter {
   QColor buttonFill;
   bool executeEnabled;
 };
-// `canClean` is false while the engine scans or cleans: the button is then disabled (and drawn so)
-// whatever the total.
-ManifestFooter manifestFooter(int64_t selectedTotal, bool canClean);
+// While something keeps the engine from starting a clean, the button is disabled (and drawn so)
+// and its label says what the clean waits for.
+ManifestFooter manifestFooter(int64_t selectedTotal, smart_care::CleanBlock block);
+// What a clean waits for, as the label of the disabled button that would start it; empty for none.
+QString cleanWaitLabel(smart_care::CleanBlock block);
 
 struct ManifestRowLook {
   QColor fill;
@@ -150,5 +158,8 @@ struct CleanConfirmation {
   bool operator==(const CleanConfirmation&) const = default;
 };
 CleanConfirmation junkCleanConfirmation(const std::vector<JunkGroup>& groups);
+// The clean button of the junk page: what it waits for while Smart Care holds the scanner's clean
+// and something is selected, else its own label.
+QString junkCleanLabel(int64_t selectedTotal, bool heldBySmartCare);
 
 }  // namespace care

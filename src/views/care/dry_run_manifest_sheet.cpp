@@ -345,8 +345,7 @@ DryRunManifestSheetView::DryRunManifestSheetView(SmartCleanEngine* smartEngine, 
     static_cast<DisclosureButton*>(disclosure_)->setExpanded(showAPFSInfo_);
     apfsReveal_->setRevealed(showAPFSInfo_);
   });
-  for (auto signal :
-       {&SmartCleanEngine::summaryChanged, &SmartCleanEngine::isScanningChanged, &SmartCleanEngine::isCleaningChanged})
+  for (auto signal : {&SmartCleanEngine::summaryChanged, &SmartCleanEngine::cleanBlockChanged})
     connect(smartEngine_, signal, this, &DryRunManifestSheetView::refresh);
   ui::onThemeChange(themeManager_, this, [this] { refresh(); });
   refresh();
@@ -379,8 +378,7 @@ void DryRunManifestSheetView::refresh() {
   bannerHeading_->setText(banner.heading);
   bannerNote_->setText(banner.note);
   const int64_t selected = calculatedSelectedBytes();
-  const bool canClean = !smartEngine_->isScanning() && !smartEngine_->isCleaning();
-  const care::ManifestFooter footer = care::manifestFooter(selected, canClean);
+  const care::ManifestFooter footer = care::manifestFooter(selected, smartEngine_->cleanBlock());
   total_->setText(platform::formatFileBytes(selected));
   ui::setLabelColor(total_, footer.totalColor);
   execute_->setText(ui::literalText(footer.executeLabel));

@@ -68,7 +68,8 @@ class ManifestCategoryRow : public QWidget {
 // The pre-flight manifest: what a Smart Clean would reclaim, by category, with ticks that choose the
 // categories to clean. Window-modal, made afresh at each opening; Escape, Cancel and the close
 // button dismiss it. "Execute Cleanup" closes it and asks the engine to clean the ticked
-// categories; it is disabled while the engine scans or cleans.
+// categories; while the engine cannot start a clean it is disabled and says what the clean waits
+// for.
 class DryRunManifestSheetView : public QDialog {
   Q_OBJECT
  public:

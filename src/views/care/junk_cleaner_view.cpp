@@ -73,7 +73,7 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   headerRow->addWidget(
       new ui::PageTitles(
           ui::localized("Developer & System Junk Cleaner"),
-          ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and old logs"), 20,
+          ui::localized("Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and app logs"), 20,
           header_),
       1);
   scan_ = new ui::SpinningSymbolButton(ui::localized("Scan Junk"), header_);
@@ -133,7 +133,7 @@ JunkCleanerView::JunkCleanerView(JunkScanner* junkScanner, ThemeManager* themeMa
   totals->addWidget(found_);
   summaryRow->addLayout(totals);
   summaryRow->addStretch(1);
-  clean_ = new ui::PillButton(ui::localized("Clean Selected Junk"), summary_);
+  clean_ = new ui::PillButton(QString(), summary_);
   clean_->setObjectName("cleanSelectedJunkButton");
   clean_->setSymbol(QStringLiteral("trash.fill"), 14);
   clean_->setTextFont(ui::font(14, QFont::Bold));
@@ -248,6 +248,8 @@ void JunkCleanerView::refresh() {
   summary_->setColors(theme.cardBackground, theme.border);
   const bool canClean = selected > 0 && !junkScanner_->isCleaning();
   clean_->setEnabled(canClean);
+  // The scanner's clean is held by the one other claimant, Smart Care.
+  clean_->setText(ui::literalText(care::junkCleanLabel(selected, junkScanner_->isCleaning() && !cleaningHere_)));
   clean_->setColors(white, theme.accent, Qt::transparent);  // the kit dims it while disabled
 
   stack_->setCurrentIndex(scanning ? 0 : groups.empty() ? 2 : 1);
@@ -263,7 +265,9 @@ void JunkCleanerView::confirmClean() {
   showingCleanConfirm_ = false;
   if (!confirmed) return;
   int removedForGood = 0;
+  cleaningHere_ = true;
   junkScanner_->cleanAllSelected(&removedForGood);
+  cleaningHere_ = false;
   // Items that were to go to the Trash and went for good are reported; nothing else is.
   if (removedForGood > 0) {
     ui::showResult(this, ui::Outcome::failure, ui::localized("Clean Complete"),

@@ -23,8 +23,9 @@ class HeaderBar;
 
 // The "Junk & Dev Cache" page: a header with "Scan Junk", then the scan's progress, the groups the
 // junk scanner found (a summary bar with the selected total and one card per group), or the empty
-// state. Cleans the selection after a confirmation. Starts a scan when shown with nothing found and
-// no scan running.
+// state. Cleans the selection after a confirmation; while a Smart Care clean holds the scanner's
+// clean, the button is disabled and says what it waits for. Starts a scan when shown with nothing
+// found and no scan running.
 class JunkCleanerView : public ui::Page {
   Q_OBJECT
  public:
@@ -55,6 +56,7 @@ class JunkCleanerView : public ui::Page {
   JunkScanner* junkScanner_;
   ThemeManager* themeManager_;
   bool showingCleanConfirm_ = false;
+  bool cleaningHere_ = false;  // this page's own clean runs
 
   care::HeaderBar* header_;
   ui::SpinningSymbolButton* scan_;

@@ -209,7 +209,8 @@ namespace {
 const char* const kTransparencyNote =
     "• **File-System Snapshots**: If free space differs after cleanup, Btrfs, ZFS or LVM snapshots may retain freed "
     "blocks until those snapshots are deleted.\n• **Safety First**: Smart Clean moves files to the freedesktop Trash, "
-    "each with its `.trashinfo` record, preserving the file manager's Restore undo mechanism.";
+    "each with its `.trashinfo` record for Restore; items already in the Trash, or refused by it, are removed for "
+    "good.";
 }  // namespace
 
 BreakdownSection::BreakdownSection(SmartCleanEngine* smartEngine, ThemeManager* themeManager, QWidget* parent)

@@ -248,10 +248,9 @@ void SmartCleanDashboardView::refresh() {
   // After a clean, until the next scan finds something, the sentence also tells of junk that the
   // Trash did not take and that went for good.
   const QString removedForGood = JunkScanner::removedForGoodText(smartEngine_->removedForGoodLastRun());
+  const bool tellsOfClean = smartEngine_->hasCompletedClean() && (total == 0 || smartEngine_->summaryIsCleanResult());
   description_->setText(care::reclaimDescription(total, totalText) +
-                        (total == 0 && smartEngine_->hasCompletedClean() && !removedForGood.isEmpty()
-                             ? QLatin1Char(' ') + removedForGood
-                             : QString()));
+                        (tellsOfClean && !removedForGood.isEmpty() ? QLatin1Char(' ') + removedForGood : QString()));
 
   const care::SymbolText label = care::cleanLabel(cleaning, total, totalText);
   setSymbol(smartClean_, label.symbol, 14);
@@ -263,7 +262,8 @@ void SmartCleanDashboardView::refresh() {
   smartClean_->setEnabled(total > 0 && !cleaning);
   hero_->setGlow(smartClean_, total > 0 ? ui::withAlpha(theme.accent, 0.4) : QColor(Qt::transparent));
 
-  saved_->setVisible(care::showsSavedBadge(smartEngine_->hasCompletedClean(), total));
+  saved_->setVisible(
+      care::showsSavedBadge(smartEngine_->hasCompletedClean(), smartEngine_->cleanedBytesLastRun(), total));
   saved_->setText(care::savedBadgeText(smartEngine_->cleanedBytesLastRun()));
 
   parametersPanel_->refresh();

@@ -1,5 +1,10 @@
 #include "views/care/care_rules.h"
 
+#include "engines/app_scanner.h"
+#include "engines/junk_scanner.h"
+#include "engines/smart_clean_engine.h"
+#include "engines/system_monitor.h"
+
 #include "platform/formatters.h"
 #include "theme/app_theme.h"
 #include "widgets/colors.h"
@@ -46,9 +51,13 @@ TEST(CareRules, ReclaimSentenceCleanLabelAndSavedBadge) {
   EXPECT_EQ(care::cleanLabel(false, 1'500'000, "1.5 MB"), (care::SymbolText{"bolt.fill", "Smart Clean (1.5 MB)"}));
   EXPECT_EQ(care::cleanLabel(false, 0, "Zero KB"), (care::SymbolText{"bolt.fill", "Smart Clean (Zero KB)"}));
 
-  EXPECT_TRUE(care::showsSavedBadge(false, 0));
-  EXPECT_TRUE(care::showsSavedBadge(true, 10));
-  EXPECT_FALSE(care::showsSavedBadge(false, 10));
+  // (clean completed, freed, total) -> badge shown; a clean that freed nothing and left junk claims
+  // nothing.
+  const std::vector<std::tuple<bool, int64_t, int64_t, bool>> badge = {{false, 0, 0, true}, {false, 0, 10, false},
+                                                                       {true, 5, 0, true},  {true, 5, 10, true},
+                                                                       {true, 0, 0, true},  {true, 0, 10, false}};
+  for (const auto& [completed, freed, total, shown] : badge)
+    EXPECT_EQ(care::showsSavedBadge(completed, freed, total), shown) << completed << ' ' << freed << ' ' << total;
   EXPECT_EQ(care::savedBadgeText(2'000'000), "Saved " + platform::formatFileBytes(2'000'000));
   EXPECT_EQ(care::savedBadgeText(0), "System Clean");
 }
@@ -118,8 +127,20 @@ TEST(CareRules, BreakdownCardsAndTheirColours) {
   EXPECT_EQ(cards[0].color, orange());
   EXPECT_EQ(cards[5].color, green());
 
+  // The clean moves junk to the Trash and takes what the Trash held for good: no card says otherwise.
+  EXPECT_EQ(cards[5].subtitle, "Moves to Trash; old Trash emptied");
+
   EXPECT_EQ(care::byteCountColor(1), QColor(Qt::white));
   EXPECT_EQ(care::byteCountColor(0), ui::secondaryTextColor());
+}
+
+// The logs group takes every log over its size floor, one written a minute ago too: no age is
+// promised.
+TEST(CareRules, TheLogsRationaleSaysWhatTheCleanTakes) {
+  const care::ManifestCategory& logs = care::manifestCategories()[3];
+  ASSERT_EQ(logs.category, SmartCleanCategory::logs);
+  EXPECT_EQ(logs.rationale,
+            "System crash logs, diagnostic dumps, and diagnostic trace reports of any age, recent ones included.");
 }
 
 TEST(CareRules, ManifestTotalsForTicks) {
@@ -162,25 +183,45 @@ TEST(CareRules, ManifestTotalsForTicks) {
   }
 }
 
+// A clean that cannot start is not offered: its button is disabled and names what it waits for.
+TEST(CareRules, ADisabledCleanButtonSaysWhatItWaitsFor) {
+  using smart_care::CleanBlock;
+  const std::vector<std::pair<CleanBlock, const char*>> cases = {
+      {CleanBlock::smartClean, "Waiting for Smart Clean..."}, {CleanBlock::junkClean, "Waiting for Junk Clean..."},
+      {CleanBlock::smartScan, "Waiting for Smart Scan..."},   {CleanBlock::junkScan, "Waiting for Junk Scan..."},
+      {CleanBlock::appScan, "Waiting for App Scan..."},
+  };
+  for (const auto& [block, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(care::cleanWaitLabel(block), text);
+    const care::ManifestFooter busy = care::manifestFooter(1'500'000, block);
+    EXPECT_FALSE(busy.executeEnabled);
+    EXPECT_EQ(busy.executeLabel, text);
+    EXPECT_EQ(busy.labelColor, ui::secondaryTextColor());
+    EXPECT_EQ(busy.totalColor, green());
+    // With nothing selected, that is the reason given.
+    EXPECT_EQ(care::manifestFooter(0, block).executeLabel, "No Items Selected");
+  }
+  EXPECT_TRUE(care::cleanWaitLabel(CleanBlock::none).isEmpty());
+
+  EXPECT_EQ(care::junkCleanLabel(10, false), "Clean Selected Junk");
+  EXPECT_EQ(care::junkCleanLabel(10, true), "Waiting for Smart Clean...");
+  EXPECT_EQ(care::junkCleanLabel(0, true), "Clean Selected Junk");
+}
+
 TEST(CareRules, ManifestFooterAndRowLooks) {
-  const care::ManifestFooter some = care::manifestFooter(1'500'000, true);
+  const care::ManifestFooter some = care::manifestFooter(1'500'000, smart_care::CleanBlock::none);
   EXPECT_EQ(some.executeLabel, "Execute Cleanup (1.5 MB)");
   EXPECT_TRUE(some.executeEnabled);
   EXPECT_EQ(some.totalColor, green());
   EXPECT_EQ(some.labelColor, QColor(Qt::black));
   EXPECT_EQ(some.buttonFill, ui::system_color::cyan());
 
-  const care::ManifestFooter none = care::manifestFooter(0, true);
+  const care::ManifestFooter none = care::manifestFooter(0, smart_care::CleanBlock::none);
   EXPECT_EQ(none.executeLabel, "No Items Selected");
   EXPECT_FALSE(none.executeEnabled);
   EXPECT_EQ(none.totalColor, ui::secondaryTextColor());
   EXPECT_EQ(none.labelColor, ui::secondaryTextColor());
-
-  // During a scan or a clean the button is disabled and drawn so, whatever the total.
-  const care::ManifestFooter busy = care::manifestFooter(1'500'000, false);
-  EXPECT_FALSE(busy.executeEnabled);
-  EXPECT_EQ(busy.executeLabel, "Execute Cleanup (1.5 MB)");
-  EXPECT_EQ(busy.labelColor, ui::secondaryTextColor());
 
   const QColor white(Qt::white), secondary = ui::secondaryTextColor();
   const care::ManifestRowLook lit = care::manifestRowLook(true, 10, kTheme);

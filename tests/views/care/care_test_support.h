@@ -24,12 +24,24 @@ namespace care_testing {
 
 constexpr int64_t kMiB = 1024 * 1024;
 
-// Reports chosen paths as not writable (root writes everywhere, so the refusal is simulated).
+// Reports chosen paths as not writable, and denies every removal and move of others, as for a
+// root-owned item whose administrator step is declined (root writes everywhere, so the refusals
+// are simulated).
 class LockingFileManager : public platform::PosixFileManager {
  public:
   std::set<platform::Path> locked;
+  std::set<platform::Path> fixed;
   bool isWritable(const platform::Path& path) const override {
     return !locked.contains(path) && PosixFileManager::isWritable(path);
+  }
+  platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
+                               std::string* placed = nullptr) const override {
+    if (fixed.contains(from.path)) return platform::ActResult::denied;
+    return PosixFileManager::moveItem(from, into, placed);
+  }
+  platform::ActResult removeItem(const platform::ListedItem& item) const override {
+    if (fixed.contains(item.path)) return platform::ActResult::denied;
+    return PosixFileManager::removeItem(item);
   }
 };
 

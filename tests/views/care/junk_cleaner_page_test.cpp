@@ -10,6 +10,8 @@
 #include "views/care/junk_group_card.h"
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
+#include "widgets/labels.h"
+#include "widgets/page.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,18 @@ TEST_F(JunkPageTest, GroupsShowTheListAndARescanShowsTheScanningStateWithASpinni
   EXPECT_EQ(page->content(), JunkCleanerView::Content::list);
   EXPECT_FALSE(page->scanButton()->isSpinning());
   EXPECT_EQ(page->scanButton()->property("symbolName").toString(), "arrow.clockwise");
+}
+
+// The logs group lists a log written a moment ago beside the others: the header promises no age.
+TEST_F(JunkPageTest, TheHeaderNamesTheLogsTheGroupTakes) {
+  showAndScan();
+  const JunkGroup* logs = home.group(JunkType::logs);
+  ASSERT_NE(logs, nullptr);
+  EXPECT_EQ(logs->items.size(), 2u);  // both written by the fixture just now
+  auto* titles = page->findChild<ui::PageTitles*>();
+  ASSERT_NE(titles, nullptr);
+  EXPECT_EQ(titles->subtitle()->text(),
+            "Reclaim disk space from Xcode DerivedData, node_modules bloat, user caches, and app logs");
 }
 
 TEST_F(JunkPageTest, TheSummaryBarCountsTheSelectionOutOfEverythingFound) {
@@ -308,12 +322,15 @@ TEST_F(JunkPageTest, TheResultTellsOfItemsRemovedForGoodInsteadOfTrashed) {
 TEST_F(JunkPageTest, TheJunkCleanIsDisabledWhileSmartCareCleans) {
   showAndScan();
   ASSERT_TRUE(page->cleanButton()->isEnabled());
+  EXPECT_EQ(page->cleanButton()->text(), "Clean Selected Junk");
   home.engine->cleanAll({SmartCleanCategory::orphanedResidue});
   EXPECT_TRUE(home.junk->isCleaning());
   EXPECT_FALSE(page->cleanButton()->isEnabled());
+  EXPECT_EQ(page->cleanButton()->text(), "Waiting for Smart Clean...");  // says what it waits for
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
   EXPECT_FALSE(home.junk->isCleaning());
   EXPECT_TRUE(page->cleanButton()->isEnabled());
+  EXPECT_EQ(page->cleanButton()->text(), "Clean Selected Junk");
 }
 
 TEST_F(JunkPageTest, ALockedItemShowsTheOrangeLockAndAdminTagAndTogglesLikeAnyOther) {

@@ -232,8 +232,11 @@ TEST_F(DashboardTest, ExecuteCleansOnceWithTheTickedCategoriesAndAnUntickedTrash
   EXPECT_EQ(home.engine->cleanedBytesLastRun(), withoutTrash);
   EXPECT_FALSE(page->savedBadge()->isHidden());
   EXPECT_EQ(page->savedBadge()->text(), "Saved " + platform::formatFileBytes(withoutTrash));
-  EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (Zero KB)");
-  EXPECT_FALSE(page->smartCleanButton()->isEnabled());
+  // The Trash left alone is still there to reclaim.
+  EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (" + platform::formatFileBytes(summary.trashBytes) + ")");
+  EXPECT_TRUE(page->smartCleanButton()->isEnabled());
+  EXPECT_EQ(page->breakdown()->card(4)->sizeText(), platform::formatFileBytes(summary.trashBytes));
+  EXPECT_EQ(page->breakdown()->card(3)->sizeText(), "Zero KB");
 }
 
 // The banner promises an undoable clean only while the ticked rows take nothing from the Trash.
@@ -274,6 +277,27 @@ TEST_F(DashboardTest, TheCleanedDashboardTellsOfJunkRemovedForGood) {
                                                                        home.engine->summary().formattedTotal()));
 }
 
+// Junk left behind does not hide the note on what went for good.
+TEST_F(DashboardTest, ACleanThatLeftJunkStillTellsOfJunkRemovedForGood) {
+  showAndScan();
+  home.trash->refusePath = [&](const platform::Path& path) { return path != home.path("Library/Logs/app.log"); };
+  home.files->fixed.insert(home.path("Library/Logs/other.log"));
+  home.files->fixed.insert(home.path("Library/Application Support/DeadApp"));
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  EXPECT_TRUE(home.exists("Library/Logs/other.log"));
+  const SmartCleanSummary& left = home.engine->summary();
+  ASSERT_GT(left.totalReclaimableBytes(), 0);
+  EXPECT_EQ(left.logBytes, 3 * kMiB);
+  EXPECT_EQ(page->descriptionLabel()->text(),
+            care::reclaimDescription(left.totalReclaimableBytes(), left.formattedTotal()) + " " +
+                JunkScanner::removedForGoodText(home.engine->removedForGoodLastRun()));
+  EXPECT_GT(home.engine->removedForGoodLastRun(), 1);
+  EXPECT_FALSE(page->savedBadge()->isHidden());  // it freed something
+}
+
 TEST_F(DashboardTest, ACleanWhoseItemsVanishedFirstReadsSystemClean) {
   showAndScan();
   std::filesystem::remove_all(home.path("Library"));
@@ -287,6 +311,37 @@ TEST_F(DashboardTest, ACleanWhoseItemsVanishedFirstReadsSystemClean) {
   EXPECT_EQ(home.engine->cleanedBytesLastRun(), 0);
   EXPECT_FALSE(page->savedBadge()->isHidden());
   EXPECT_EQ(page->savedBadge()->text(), "System Clean");
+}
+
+// Every item refused: nothing is freed, each card keeps its bytes, the Smart Clean button offers
+// them again, and no badge calls the system clean.
+TEST_F(DashboardTest, ACleanThatRemovedNothingKeepsItsBytesAndClaimsNoSuccess) {
+  showAndScan();
+  const SmartCleanSummary scanned = home.engine->summary();
+  home.trash->refuse = true;
+  for (const JunkGroup& group : home.junk->junkGroups())
+    for (const JunkItem& item : group.items) home.files->fixed.insert(item.path);
+  for (const AssociatedItem& orphan : home.apps->orphanedLeftovers()) home.files->fixed.insert(orphan.url());
+  DryRunManifestSheetView* sheet = openManifest();
+  ASSERT_NE(sheet, nullptr);
+  click(sheet->executeButton());
+  ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+  ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+
+  EXPECT_TRUE(home.exists("Library/Logs/app.log"));
+  EXPECT_TRUE(home.exists(".local/share/Trash/files/old.bin"));
+  EXPECT_EQ(home.engine->cleanedBytesLastRun(), 0);
+  EXPECT_EQ(home.engine->summary(), scanned);
+  const QString sizes[] = {platform::formatFileBytes(scanned.developerJunkBytes),
+                           platform::formatFileBytes(scanned.orphanedResidueBytes),
+                           platform::formatFileBytes(scanned.systemCacheBytes),
+                           platform::formatFileBytes(scanned.logBytes), platform::formatFileBytes(scanned.trashBytes)};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(page->breakdown()->card(i)->sizeText(), sizes[i]) << i;
+  EXPECT_EQ(page->smartCleanButton()->text(), "Smart Clean (" + scanned.formattedTotal() + ")");
+  EXPECT_TRUE(page->smartCleanButton()->isEnabled());
+  EXPECT_TRUE(page->savedBadge()->isHidden());
+  EXPECT_EQ(page->descriptionLabel()->text(),
+            care::reclaimDescription(scanned.totalReclaimableBytes(), scanned.formattedTotal()));
 }
 
 TEST_F(DashboardTest, TheSheetOpensAfreshAndItsDismissalsCleanNothing) {
@@ -331,14 +386,53 @@ TEST_F(DashboardTest, ExecuteIsDisabledDuringAScanAndACleanThenDoesNothing) {
   DryRunManifestSheetView* sheet = openManifest();
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->executeButton()->isEnabled());
+  EXPECT_EQ(sheet->executeButton()->text(), "Waiting for Smart Scan...");
   click(sheet->executeButton());
   EXPECT_TRUE(page->isShowingDryRunManifest());
   EXPECT_EQ(cleans, 0);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isScanning(); }));
   EXPECT_TRUE(sheet->executeButton()->isEnabled());
+  EXPECT_EQ(sheet->executeButton()->text(), "Execute Cleanup (" + home.engine->summary().formattedTotal() + ")");
   click(sheet->executeButton());
   EXPECT_EQ(cleans, 1);
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+}
+
+// A page's own rescan of the junk or the app scanner keeps the clean from starting: Execute is
+// disabled meanwhile and says why, so no confirmed clean is dropped; it cleans once the scan ends.
+TEST_F(DashboardTest, ExecuteWaitsForAPagesRescanAndSaysWhy) {
+  showAndScan();
+  countStarts();
+  for (const bool junkRescan : {true, false}) {
+    SCOPED_TRACE(junkRescan ? "junk rescan" : "apps rescan");
+    cleans = 0;
+    DryRunManifestSheetView* sheet = openManifest();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->executeButton()->isEnabled());
+    if (junkRescan)
+      home.junk->scan();
+    else
+      home.apps->scanApps();
+    EXPECT_FALSE(sheet->executeButton()->isEnabled());
+    EXPECT_EQ(sheet->executeButton()->text(), junkRescan ? "Waiting for Junk Scan..." : "Waiting for App Scan...");
+    click(sheet->executeButton());
+    EXPECT_TRUE(page->isShowingDryRunManifest());
+    EXPECT_EQ(cleans, 0);
+
+    ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning() && !home.apps->isScanning(); }));
+    EXPECT_TRUE(sheet->executeButton()->isEnabled());
+    EXPECT_TRUE(sheet->executeButton()->text().startsWith("Execute Cleanup ("));
+    click(sheet->executeButton());
+    EXPECT_FALSE(page->isShowingDryRunManifest());
+    EXPECT_EQ(cleans, 1);
+    EXPECT_EQ(page->smartCleanButton()->text(), "Cleaning...");
+    ASSERT_TRUE(waitUntil([&] { return !home.engine->isCleaning(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->manifestSheet() == nullptr; }));
+    EXPECT_FALSE(home.exists("Library/Logs/app.log"));
+    ASSERT_TRUE(waitUntil([&] { return !home.junk->isScanning(); }));
+    home.tree.fileOfSize("home/Library/Logs/app.log", 2 * kMiB);
+    home.smartScanAndWait();
+  }
 }
 
 TEST_F(DashboardTest, UntickingAllRowsGivesNoItemsAndAnEmptyCategoryIsDimmed) {
@@ -480,4 +574,8 @@ TEST_F(DashboardTest, TheTransparencyNoteShowsTwoParagraphsWithoutMarks) {
   EXPECT_TRUE(text.contains("its .trashinfo record"));
   EXPECT_EQ(text.count(QChar::LineSeparator), 1);
   EXPECT_TRUE(text.section(QChar::LineSeparator, 1).startsWith("• Safety First"));
+  // What the Trash held, and what it refuses, goes for good: the note does not promise every undo.
+  EXPECT_TRUE(text.endsWith("items already in the Trash, or refused by it, are removed for good."))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("undo"));
 }
