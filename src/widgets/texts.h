@@ -14,6 +14,8 @@ QString localized(const char* english);
 QString percentText(double fraction);
 // "N items", the count in plain decimal.
 QString itemsText(int64_t count);
+// The count in plain decimal and the noun that agrees with it: "1 file", "0 files", "2 files".
+QString countedNoun(int64_t count, const QString& singular, const QString& plural);
 
 // Tooltip text that shows exactly the given lines, whatever they hold ("<", "&", line breaks inside a
 // line become spaces).

@@ -8,6 +8,7 @@
 #include "widgets/page.h"
 #include "widgets/pickers.h"
 #include "widgets/progress.h"
+#include "widgets/texts.h"
 
 #include "ui_test_support.h"
 #include "test_support.h"
@@ -339,6 +340,14 @@ TEST(Colors, OpacityIsClamped) {
   EXPECT_DOUBLE_EQ(ui::withAlpha(QColor(255, 0, 0, 255), 1.6).alphaF(), 1.0);
   EXPECT_NEAR(ui::withAlpha(QColor(255, 0, 0, 128), 0.5).alphaF(), 0.25, 0.01);
   EXPECT_DOUBLE_EQ(ui::withAlpha(QColor(255, 0, 0), -1).alphaF(), 0.0);
+}
+
+TEST(Texts, ACountTakesTheSingularOnlyForOne) {
+  const std::pair<int64_t, const char*> cases[] = {{0, "0 files"},   {1, "1 file"},
+                                                   {2, "2 files"},   {11, "11 files"},
+                                                   {21, "21 files"}, {5'000'000'000, "5000000000 files"}};
+  for (const auto& [count, text] : cases)
+    EXPECT_EQ(ui::countedNoun(count, QStringLiteral("file"), QStringLiteral("files")), text) << count;
 }
 
 }  // namespace
