@@ -20,6 +20,7 @@ PillButton::PillButton(const QString& text, QWidget* parent) : QAbstractButton(p
   font_ = ui::font(12, QFont::Medium);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  trackKeyboardFocus(this);
 }
 
 void PillButton::setSymbol(const QString& name, int pointSize) {
@@ -132,6 +133,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     const QPixmap pm = symbolPixmap(trailingSymbol_, trailingSize_, trailingColor_, dpr);
     painter.drawPixmap(QPointF(x, (height() - trailingSize_) / 2.0), pm);
   }
+  paintFocusRing(painter, this, rect(), radius_);
 }
 
 TextButton::TextButton(const QString& text, bool prominent, QWidget* parent)
@@ -139,6 +141,7 @@ TextButton::TextButton(const QString& text, bool prominent, QWidget* parent)
   setText(literalText(text));
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  trackKeyboardFocus(this);
 }
 
 void TextButton::setTint(const QColor& tint) {
@@ -182,6 +185,7 @@ void TextButton::paintEvent(QPaintEvent*) {
   painter.setFont(ui::font(pointSize_, QFont::Medium));
   painter.setPen(Qt::white);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText(text()));
+  paintFocusRing(painter, this, rect(), 5);
 }
 
 SpinningSymbolButton::SpinningSymbolButton(const QString& text, QWidget* parent)

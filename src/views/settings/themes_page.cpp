@@ -6,6 +6,7 @@
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/page.h"
+#include "widgets/paint.h"
 #include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
@@ -83,6 +84,7 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     themeManager_->setCurrentThemeName(app_theme::rawValue(theme_));
   });
   ui::onThemeChange(themeManager_, this, [this] { update(); });
+  ui::trackKeyboardFocus(this);
 }
 
 ThemeCardStyle ThemeCard::style() const { return themeCardStyle(theme_, themeManager_->current()); }
@@ -148,6 +150,8 @@ void ThemeCard::paintEvent(QPaintEvent*) {
     painter.fillPath(swatch, swatches[i]);
     if (i == 0) painter.strokePath(swatch, QPen(ui::withAlpha(QColor(Qt::white), 0.2), 0.5));
   }
+  // Inside the outline, which is already in the accent on the chosen card.
+  ui::paintFocusRing(painter, this, QRectF(rect()).adjusted(3, 3, -3, -3), 9);
 }
 
 // ThemeSelectorView

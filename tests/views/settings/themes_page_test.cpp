@@ -1,11 +1,13 @@
 #include "views/settings/themes_page.h"
 
 #include "widgets/buttons.h"
+#include "widgets/paint.h"
 #include "widgets/fonts.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
 
+#include "focus_ring_support.h"
 #include "ui_test_support.h"
 
 #include <QSettings>
@@ -154,4 +156,19 @@ TEST_F(ThemesPage, CardsOfARowLineUp) {
       EXPECT_EQ(left->height(), std::max(left->heightForWidth(left->width()), right->heightForWidth(right->width())));
     }
   }
+}
+
+// Tabbing through the cards rings the focused one in the chosen theme's accent; a click rings none.
+TEST_F(ThemesPage, TheCardTabbedToShowsTheRingInTheChosenAccent) {
+  ThemeManager manager;
+  manager.setCurrentThemeName(QStringLiteral("Deep Ocean"));
+  ThemeSelectorView page(&manager, testContact());
+  page.resize(810, 680);
+  ThemeCard* forest = page.cards()[1];
+  const testing_support::FocusImages images = testing_support::focusImages(page, page.cards()[0], forest, forest);
+  ASSERT_TRUE(images.tabReached);
+  const QColor ocean = app_theme::accent(AppTheme::ocean);
+  EXPECT_EQ(ui::focusRingColor(), ocean);
+  EXPECT_EQ(testing_support::newPixelsOf(images.mouse, images.unfocused, ocean), 0);
+  EXPECT_GE(testing_support::newPixelsOf(images.keyboard, images.unfocused, ocean), forest->width());
 }

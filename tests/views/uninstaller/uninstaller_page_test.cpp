@@ -12,8 +12,10 @@
 #include "widgets/colors.h"
 #include "widgets/fields.h"
 #include "widgets/labels.h"
+#include "widgets/paint.h"
 
 #include "bundle_fixtures.h"
+#include "focus_ring_support.h"
 #include "gate.h"
 #include "named_alerts.h"
 #include "test_support.h"
@@ -195,6 +197,30 @@ TEST_F(UninstallerPageTest, TabCountsAreTheScannersAndTheSearchFiltersRowsOnly) 
   page->tabPicker()->button(1)->click();
   EXPECT_EQ(page->selectedTab(), 1);
   EXPECT_EQ(page->state()->selectedApp()->name(), "Beta");  // switching tabs keeps the selection
+}
+
+// Tabbing from the search field into the list rings its current row, and the arrow keys take the
+// ring along with the selection; a click on the list rings nothing.
+TEST_F(UninstallerPageTest, TheAppRowWithKeyboardFocusIsRinged) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  const FocusImages images = focusImages(*page, tab()->searchField()->lineEdit(), list(), list()->viewport());
+  ASSERT_TRUE(images.tabReached);
+  const QColor accent = ui::focusRingColor();
+  EXPECT_EQ(newPixelsOf(images.mouse, images.unfocused, accent), 0);
+  const QRect firstRow = list()->visualRect(rows()->index(0));
+  EXPECT_GE(newPixelsOf(images.keyboard.copy(firstRow), images.unfocused.copy(firstRow), accent), firstRow.width());
+
+  QTest::keyClick(list(), Qt::Key_Down);
+  QTest::keyClick(list(), Qt::Key_Down);
+  ASSERT_EQ(page->state()->selectedApp()->name(), "Beta");
+  EXPECT_EQ(list()->currentIndex().row(), rowOfName("Beta"));
+  QApplication::processEvents();
+  const QImage moved = list()->viewport()->grab().toImage();
+  const QRect secondRow = list()->visualRect(rows()->index(rowOfName("Beta")));
+  EXPECT_GE(newPixelsOf(moved.copy(secondRow), images.unfocused.copy(secondRow), accent), secondRow.width());
+  EXPECT_EQ(newPixelsOf(moved.copy(firstRow), images.unfocused.copy(firstRow), accent), 0);
 }
 
 TEST_F(UninstallerPageTest, SelectionSurvivesFilteringAndARescanKeepsTheOldRecord) {
