@@ -76,7 +76,7 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     : QAbstractButton(parent), theme_(theme), themeManager_(themeManager) {
   setText(ui::literalText(app_theme::rawValue(theme)));
   setCursor(Qt::PointingHandCursor);
-  // As tall as its content, or as the taller card beside it, so the cards of a row line up.
+  // As tall as the grid row gives, which is what heightForWidth() asks for every card.
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -92,8 +92,12 @@ ThemeCardStyle ThemeCard::style() const { return themeCardStyle(theme_, themeMan
 int ThemeCard::heightForWidth(int width) const {
   const int nameHeight = QFontMetrics(nameFont()).height();
   const int lineHeight = QFontMetrics(descriptionFont()).height();
-  const auto lines =
-      static_cast<int>(firstTwoLines(themeDescription(theme_), descriptionFont(), width - 2 * kPadding).size());
+  // Every card leaves room for the longest description, so that all share one height.
+  int lines = 1;
+  for (AppTheme theme : app_theme::allCases())
+    lines = std::max(
+        lines,
+        static_cast<int>(firstTwoLines(themeDescription(theme), descriptionFont(), width - 2 * kPadding).size()));
   return kPadding + kTopRow + kSpacing + nameHeight + 4 + lines * lineHeight + kSpacing + kSwatchHeight + kPadding;
 }
 
