@@ -36,6 +36,18 @@ void PillButton::setTextFont(const QFont& f) {
   update();
 }
 
+void PillButton::setReservedFont(const QFont& f) {
+  reservedFont_ = f;
+  updateGeometry();
+  update();
+}
+
+int PillButton::textWidth() const {
+  const QString shown = shownText(text());
+  const int width = QFontMetrics(font_).horizontalAdvance(shown);
+  return reservedFont_ ? std::max(width, QFontMetrics(*reservedFont_).horizontalAdvance(shown)) : width;
+}
+
 void PillButton::setColors(const QColor& content, const QColor& fill, const QColor& outline, qreal outlineWidth) {
   content_ = content;
   fill_ = fill;
@@ -76,7 +88,7 @@ void PillButton::setSymbolColor(const QColor& color) {
 QSize PillButton::sizeHint() const {
   const QFontMetrics metrics(font_);
   const QString shown = shownText(text());
-  int width = metrics.horizontalAdvance(shown);
+  int width = textWidth();
   int height = metrics.height();
   if (!symbol_.isEmpty()) {
     width += symbolSize_ + (shown.isEmpty() ? 0 : spacing_);
@@ -106,7 +118,8 @@ void PillButton::paintEvent(QPaintEvent*) {
   paintRounded(painter, rect(), radius_, fill, outline_, outlineWidth_);
   const QString shown = shownText(text());
   const QFontMetrics metrics(font_);
-  int x = padH_;
+  const int textWidth = metrics.horizontalAdvance(shown);
+  int x = padH_ + (this->textWidth() - textWidth) / 2;
   const qreal dpr = devicePixelRatioF();
   if (!symbol_.isEmpty()) {
     const QPixmap pm = symbolPixmap(symbol_, symbolSize_, symbolColor_.isValid() ? symbolColor_ : content_, dpr);
@@ -125,7 +138,6 @@ void PillButton::paintEvent(QPaintEvent*) {
   }
   painter.setFont(font_);
   painter.setPen(content_);
-  const int textWidth = metrics.horizontalAdvance(shown);
   painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
   x += textWidth;
   if (!trailingSymbol_.isEmpty()) {
