@@ -27,6 +27,10 @@ std::vector<AppInfoPtr> filteredApps(const std::vector<AppInfoPtr>& apps, const 
   return matches;
 }
 
+bool controlsBelowTitles(int rowWidth, int titlesWidth, int controlsWidth, int spacing) {
+  return rowWidth < titlesWidth + spacing + controlsWidth;
+}
+
 QString installedTabTitle(size_t count) {
   return QStringLiteral("Installed Apps (") + QString::number(count) + QStringLiteral(")");
 }

@@ -128,6 +128,37 @@ class UninstallerPageTest : public ::testing::Test {
 
 }  // namespace
 
+// The page's width in the smallest window (1040) and in one of 1280, and between and beyond: the title
+// keeps one line and the subtitle every word; the controls sit beside the titles or under them, inside
+// the header and clear of the titles.
+TEST_F(UninstallerPageTest, TheHeaderKeepsTheTitleOnOneLineAndTheSubtitleWhole) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  auto* titles = page->findChild<ui::PageTitles*>();
+  QWidget* header = page->findChild<QWidget*>("uninstallerHeader");
+  ASSERT_TRUE(titles && header);
+  const struct {
+    int width;
+    bool controlsBelow;
+  } cases[] = {{810, true}, {900, true}, {1050, false}, {1400, false}, {810, true}};
+  for (const auto& c : cases) {
+    page->resize(c.width, 680);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(titles->title()->lineCount(), 1) << c.width;
+    EXPECT_GE(titles->title()->height(), titles->title()->heightForWidth(titles->title()->width())) << c.width;
+    EXPECT_EQ(titles->subtitle()->shownText(), titles->subtitle()->text()) << c.width;
+    const QRect titlesRect(titles->mapTo(header, QPoint()), titles->size());
+    for (QWidget* control : {static_cast<QWidget*>(page->tabPicker()), static_cast<QWidget*>(page->scanButton())}) {
+      const QRect rect(control->mapTo(header, QPoint()), control->size());
+      EXPECT_TRUE(header->rect().contains(rect)) << c.width;
+      EXPECT_FALSE(rect.intersects(titlesRect)) << c.width;
+      EXPECT_EQ(rect.top() >= titlesRect.bottom(), c.controlsBelow) << c.width;
+    }
+  }
+}
+
 TEST_F(UninstallerPageTest, AppearingStartsOneScanOnlyWhileNothingWasFound) {
   scanner = std::make_unique<HeldAppScanner>(env);  // no applications yet
   int scans = 0;

@@ -51,6 +51,17 @@ TEST(UninstallerRules, FilterMatchesNameOrIdentifierAsTypedIgnoringCase) {
   EXPECT_EQ(trimmedSpaces(QStringLiteral("\nab")), QStringLiteral("\nab"));  // line breaks stay
 }
 
+TEST(UninstallerRules, ControlsGoUnderTheTitlesWhenTheRowCannotHoldBoth) {
+  const struct {
+    int row, titles, controls, spacing;
+    bool below;
+  } cases[] = {
+      {1000, 530, 440, 6, false}, {976, 530, 440, 6, false}, {975, 530, 440, 6, true},
+      {778, 530, 440, 6, true},   {300, 530, 440, 6, true},  {0, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controlsBelowTitles(c.row, c.titles, c.controls, c.spacing), c.below) << c.row;
+}
+
 TEST(UninstallerRules, HeaderAndAlertTexts) {
   EXPECT_EQ(installedTabTitle(40), "Installed Apps (40)");
   EXPECT_EQ(orphanedTabTitle(0), "Orphaned Residues (0)");
