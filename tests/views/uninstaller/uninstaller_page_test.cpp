@@ -348,7 +348,7 @@ TEST_F(UninstallerPageTest, LeftoversThatStayAreReportedNotClaimedMoved) {
   uninstallThroughAlerts(confirmButton(), &confirmation, &result);
   EXPECT_EQ(result.title, "App Uninstaller");
   EXPECT_EQ(result.informativeText,
-            "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item(s) could not be "
+            "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item could not be "
             "moved.");
   EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_TRUE(std::filesystem::exists(alphaCache));

@@ -87,10 +87,13 @@ TEST(UninstallerRules, ResultTextSaysWhatHappened) {
   const QString refused =
       QStringLiteral("Could not move Demo.app to Trash. Please verify permissions or administrator credentials.");
   const std::vector<std::pair<AppScanner::UninstallResult, QString>> cases = {
-      {result(true, std::nullopt, 0), "Successfully uninstalled Demo and moved application bundle and residues to Trash."},
+      {result(true, std::nullopt, 0),
+       "Successfully uninstalled Demo and moved application bundle and residues to Trash."},
       // Leftovers that stayed are never reported as moved.
       {result(true, std::nullopt, 2),
-       "Uninstalled Demo and moved the application bundle to Trash, but 2 selected leftover item(s) could not be moved."},
+       "Uninstalled Demo and moved the application bundle to Trash, but 2 selected leftover items could not be moved."},
+      {result(true, std::nullopt, 1),
+       "Uninstalled Demo and moved the application bundle to Trash, but 1 selected leftover item could not be moved."},
       {result(false, refused, 0), refused},
       {result(false, std::nullopt, 0), "Failed to uninstall Demo."},
   };
