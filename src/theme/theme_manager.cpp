@@ -1,10 +1,19 @@
 #include "theme/theme_manager.h"
 
+namespace {
+
+QString storedName(const QSettings& settings) {
+  return settings.value(QLatin1String(ThemeManager::kSettingsKey), QLatin1String(ThemeManager::kDefaultThemeName))
+      .toString();
+}
+
+AppTheme themeNamed(const QString& name) { return app_theme::fromRawValue(name).value_or(AppTheme::obsidian); }
+
+}  // namespace
+
 ThemeManager::ThemeManager(QObject* parent) : QObject(parent) {}
 
-QString ThemeManager::currentThemeName() const {
-  return settings_.value(QLatin1String(kSettingsKey), QLatin1String(kDefaultThemeName)).toString();
-}
+QString ThemeManager::currentThemeName() const { return storedName(settings_); }
 
 void ThemeManager::setCurrentThemeName(const QString& name) {
   settings_.setValue(QLatin1String(kSettingsKey), name);
@@ -12,6 +21,6 @@ void ThemeManager::setCurrentThemeName(const QString& name) {
   emit currentThemeNameChanged();
 }
 
-AppTheme ThemeManager::current() const {
-  return app_theme::fromRawValue(currentThemeName()).value_or(AppTheme::obsidian);
-}
+AppTheme ThemeManager::current() const { return themeNamed(currentThemeName()); }
+
+AppTheme ThemeManager::storedTheme() { return themeNamed(storedName(QSettings())); }

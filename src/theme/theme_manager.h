@@ -27,6 +27,8 @@ class ThemeManager : public QObject {
 
   // The theme named by currentThemeName(); obsidian for any other text. Computed on every call.
   AppTheme current() const;
+  // What current() of any manager returns, read from the stored choice without one.
+  static AppTheme storedTheme();
 
  signals:
   // Emitted synchronously after the new name is stored: a handler reading current() sees it.

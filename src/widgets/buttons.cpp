@@ -20,6 +20,7 @@ PillButton::PillButton(const QString& text, QWidget* parent) : QAbstractButton(p
   font_ = ui::font(12, QFont::Medium);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  trackKeyboardFocus(this);
 }
 
 void PillButton::setSymbol(const QString& name, int pointSize) {
@@ -33,6 +34,18 @@ void PillButton::setTextFont(const QFont& f) {
   font_ = f;
   updateGeometry();
   update();
+}
+
+void PillButton::setReservedFont(const QFont& f) {
+  reservedFont_ = f;
+  updateGeometry();
+  update();
+}
+
+int PillButton::textWidth() const {
+  const QString shown = shownText(text());
+  const int width = QFontMetrics(font_).horizontalAdvance(shown);
+  return reservedFont_ ? std::max(width, QFontMetrics(*reservedFont_).horizontalAdvance(shown)) : width;
 }
 
 void PillButton::setColors(const QColor& content, const QColor& fill, const QColor& outline, qreal outlineWidth) {
@@ -75,7 +88,7 @@ void PillButton::setSymbolColor(const QColor& color) {
 QSize PillButton::sizeHint() const {
   const QFontMetrics metrics(font_);
   const QString shown = shownText(text());
-  int width = metrics.horizontalAdvance(shown);
+  int width = textWidth();
   int height = metrics.height();
   if (!symbol_.isEmpty()) {
     width += symbolSize_ + (shown.isEmpty() ? 0 : spacing_);
@@ -105,7 +118,8 @@ void PillButton::paintEvent(QPaintEvent*) {
   paintRounded(painter, rect(), radius_, fill, outline_, outlineWidth_);
   const QString shown = shownText(text());
   const QFontMetrics metrics(font_);
-  int x = padH_;
+  const int textWidth = metrics.horizontalAdvance(shown);
+  int x = padH_ + (this->textWidth() - textWidth) / 2;
   const qreal dpr = devicePixelRatioF();
   if (!symbol_.isEmpty()) {
     const QPixmap pm = symbolPixmap(symbol_, symbolSize_, symbolColor_.isValid() ? symbolColor_ : content_, dpr);
@@ -124,7 +138,6 @@ void PillButton::paintEvent(QPaintEvent*) {
   }
   painter.setFont(font_);
   painter.setPen(content_);
-  const int textWidth = metrics.horizontalAdvance(shown);
   painter.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
   x += textWidth;
   if (!trailingSymbol_.isEmpty()) {
@@ -132,6 +145,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     const QPixmap pm = symbolPixmap(trailingSymbol_, trailingSize_, trailingColor_, dpr);
     painter.drawPixmap(QPointF(x, (height() - trailingSize_) / 2.0), pm);
   }
+  paintFocusRing(painter, this, rect(), radius_);
 }
 
 TextButton::TextButton(const QString& text, bool prominent, QWidget* parent)
@@ -139,6 +153,7 @@ TextButton::TextButton(const QString& text, bool prominent, QWidget* parent)
   setText(literalText(text));
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  trackKeyboardFocus(this);
 }
 
 void TextButton::setTint(const QColor& tint) {
@@ -182,6 +197,7 @@ void TextButton::paintEvent(QPaintEvent*) {
   painter.setFont(ui::font(pointSize_, QFont::Medium));
   painter.setPen(Qt::white);
   painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText(text()));
+  paintFocusRing(painter, this, rect(), 5);
 }
 
 SpinningSymbolButton::SpinningSymbolButton(const QString& text, QWidget* parent)

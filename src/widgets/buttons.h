@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QString>
 #include <QVariantAnimation>
+#include <optional>
 
 // Buttons: the pill, the bordered or prominent text button, and the pill whose symbol spins.
 namespace ui {
@@ -18,6 +19,9 @@ class PillButton : public QAbstractButton {
 
   void setSymbol(const QString& name, int pointSize);
   void setTextFont(const QFont& font);
+  // Reserves the width of the text in `font` too (the bolder font of a chosen state), so that a change
+  // between the two fonts moves nothing beside the button; the content is centred in that width.
+  void setReservedFont(const QFont& font);
   void setColors(const QColor& content, const QColor& fill, const QColor& outline, qreal outlineWidth = 1.0);
   void setPadding(int horizontal, int vertical);
   void setSpacing(int spacing);
@@ -36,6 +40,9 @@ class PillButton : public QAbstractButton {
   virtual qreal symbolRotation() const { return 0; }
 
  private:
+  // The width of the text: the widest of the font's and the reserved font's.
+  int textWidth() const;
+
   QString symbol_;
   int symbolSize_ = 12;
   QColor symbolColor_;
@@ -43,6 +50,7 @@ class PillButton : public QAbstractButton {
   int trailingSize_ = 10;
   QColor trailingColor_;
   QFont font_;
+  std::optional<QFont> reservedFont_;
   QColor content_ = Qt::white;
   QColor fill_;
   QColor outline_;

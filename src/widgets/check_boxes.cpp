@@ -41,6 +41,7 @@ MirrorCheckBox::MirrorCheckBox(QWidget* parent, int side) : QAbstractButton(pare
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QAbstractButton::clicked, this, &MirrorCheckBox::toggleRequested);
+  trackKeyboardFocus(this);
 }
 
 void MirrorCheckBox::setState(CheckState state) {
@@ -57,7 +58,9 @@ void MirrorCheckBox::setAccent(const QColor& accent) {
 void MirrorCheckBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const qreal side = std::min(width(), height());
-  paintCheckBox(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), state_, accent_);
+  const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
+  paintCheckBox(painter, box, state_, accent_);
+  paintFocusRing(painter, this, box, side * 0.25);
 }
 
 }  // namespace ui

@@ -17,6 +17,7 @@ class ClearButton : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFixedSize(16, 16);
     setToolTip(QStringLiteral("Clear"));
+    trackKeyboardFocus(this);
   }
 
  protected:
@@ -24,6 +25,7 @@ class ClearButton : public QAbstractButton {
     QPainter painter(this);
     painter.drawPixmap(QPointF(1, 1), symbolPixmap(QStringLiteral("xmark.circle.fill"), 14, secondaryTextColor(),
                                                    devicePixelRatioF()));
+    paintFocusRing(painter, this, rect(), width() / 2.0);
   }
 };
 }  // namespace
@@ -44,6 +46,7 @@ SearchField::SearchField(const QString& placeholder, QWidget* parent)
   p.setColor(QPalette::PlaceholderText, secondaryTextColor());
   edit_->setPalette(p);
   edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+  trackKeyboardFocus(edit_, this);
   row->addWidget(edit_, 1);
   clear_ = new ClearButton(this);
   clear_->setObjectName("clearSearchButton");
@@ -72,6 +75,7 @@ void SearchField::paintEvent(QPaintEvent*) {
   const QPainterPath path = roundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
   painter.fillPath(path, fill_);
   painter.strokePath(path, QPen(outline_, 1.0));
+  paintFocusRing(painter, edit_, rect(), 8);
 }
 
 }  // namespace ui

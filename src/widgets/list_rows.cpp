@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 
 namespace ui {
@@ -44,6 +45,11 @@ void setUpRowList(QAbstractItemView* list) {
   list->viewport()->setAutoFillBackground(false);
   list->setStyleSheet(QStringLiteral("QAbstractItemView { background: transparent; }"));
   setSlimScrollBar(list->verticalScrollBar());
+  trackKeyboardFocus(list, list->viewport());
+}
+
+void paintRowFocusRing(QPainter& painter, const QStyleOptionViewItem& option, const QRectF& bounds, qreal radius) {
+  if (option.state.testFlag(QStyle::State_HasFocus)) paintFocusRing(painter, option.widget, bounds, radius);
 }
 
 qreal nameOverPathHeight(const QFont& nameFont, const QFont& pathFont) {

@@ -14,6 +14,7 @@ class QAbstractItemView;
 class QFont;
 class QPainter;
 class QString;
+class QStyleOptionViewItem;
 
 // Row bookkeeping shared by the list models of the pages.
 namespace ui {
@@ -26,8 +27,12 @@ std::optional<std::vector<std::pair<int, int>>> removedRowRuns(const std::vector
                                                                const std::vector<QUuid>& after);
 
 // Sets a list view up for painted rows on the page's backdrop: no frame, no item selection or
-// editing of its own, a transparent viewport, scrolling by pixels and a slim scroll bar.
+// editing of its own, a transparent viewport, scrolling by pixels and a slim scroll bar. Its rows
+// show keyboard focus through paintRowFocusRing().
 void setUpRowList(QAbstractItemView* list);
+// The focus ring of a painted row (see paintFocusRing): on the list's current row while the list has
+// keyboard focus.
+void paintRowFocusRing(QPainter& painter, const QStyleOptionViewItem& option, const QRectF& bounds, qreal radius);
 
 // A painted row's name over its path: two lines two points apart.
 struct NameOverPath {

@@ -1,7 +1,11 @@
 #include "widgets/paint.h"
 
+#include "theme/app_theme.h"
 #include "theme/symbols.h"
+#include "theme/theme_manager.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -27,6 +31,67 @@ void paintRounded(QPainter& painter, const QRectF& bounds, qreal radius, const Q
   path.addRoundedRect(r, radius, radius);
   if (fill.alpha() > 0) painter.fillPath(path, fill);
   if (outline.alpha() > 0 && outlineWidth > 0) painter.strokePath(path, QPen(outline, outlineWidth));
+}
+
+namespace {
+
+constexpr char kKeyboardFocus[] = "quivaneKeyboardFocus";
+constexpr qreal kRingWidth = 2;
+
+// Keeps the widget's property kKeyboardFocus: set by focus from the keyboard, kept while the window
+// or a popup holds the focus for a while, cleared by any other change of focus.
+class KeyboardFocusTracker : public QObject {
+ public:
+  KeyboardFocusTracker(QWidget* widget, QWidget* painted) : QObject(widget), widget_(widget), painted_(painted) {
+    widget->setProperty(kKeyboardFocus, false);
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool handedBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+      if (!handedBack) {
+        const bool keyboard =
+            event->type() == QEvent::FocusIn && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                                 reason == Qt::ShortcutFocusReason || reason == Qt::MenuBarFocusReason);
+        widget_->setProperty(kKeyboardFocus, keyboard);
+      }
+      painted_->update();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* widget_;
+  QWidget* painted_;
+};
+
+}  // namespace
+
+void trackKeyboardFocus(QWidget* widget, QWidget* painted) {
+  if (!widget || widget->property(kKeyboardFocus).isValid()) return;
+  new KeyboardFocusTracker(widget, painted ? painted : widget);
+}
+
+bool hasKeyboardFocus(const QWidget* widget) {
+  return widget && widget->hasFocus() && widget->property(kKeyboardFocus).toBool();
+}
+
+QColor focusRingColor() { return app_theme::accent(ThemeManager::storedTheme()); }
+
+void paintFocusRing(QPainter& painter, const QWidget* focused, const QRectF& bounds, qreal radius) {
+  if (!hasKeyboardFocus(focused)) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal half = kRingWidth / 2;
+  painter.strokePath(roundedRect(bounds.adjusted(half, half, -half, -half), radius - half),
+                     QPen(focusRingColor(), kRingWidth));
+  const qreal inner = kRingWidth + 0.5;
+  painter.strokePath(roundedRect(bounds.adjusted(inner, inner, -inner, -inner), std::max<qreal>(0, radius - inner)),
+                     QPen(QColor(0, 0, 0, 150), 1));
+  painter.restore();
 }
 
 QImage transparentImage(const QSize& size, qreal devicePixelRatio) {

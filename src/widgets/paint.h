@@ -36,6 +36,19 @@ void drawShadow(QPainter& painter, const QPainterPath& shape, const QColor& colo
 // How far a shadow of that blur radius reaches beyond its shape.
 qreal shadowReach(qreal blurRadius);
 
+// Keyboard focus. A control shows a focus ring while it holds focus that came from the keyboard: Tab,
+// Backtab, a shortcut or the menu bar, or the window or a popup handing back focus that the keyboard
+// had given. Focus from a click or from the program shows none.
+// Follows `widget`'s focus and repaints `painted` (the widget itself when null) as it comes and goes.
+void trackKeyboardFocus(QWidget* widget, QWidget* painted = nullptr);
+// Whether `widget` has focus and that focus came from the keyboard (false for an untracked widget).
+bool hasKeyboardFocus(const QWidget* widget);
+// The colour of the ring: the accent of the chosen theme.
+QColor focusRingColor();
+// The ring when `focused` has keyboard focus, else nothing: 2 points of the ring colour along the
+// inside of `bounds`, rounded by `radius`, with a dark hairline within so that it shows on an accent fill.
+void paintFocusRing(QPainter& painter, const QWidget* focused, const QRectF& bounds, qreal radius);
+
 // Text on one line, cut in the middle to fit `width` (whitespace shown as spaces).
 QString elidedLine(const QString& text, const QFont& font, qreal width);
 

@@ -17,6 +17,7 @@ SegmentedPicker::SegmentedPicker(std::vector<Option> options, QWidget* parent) :
     button->setPadding(10, 5);
     button->setSpacing(5);
     button->setCornerRadius(6);
+    button->setReservedFont(ui::font(11, QFont::Bold));  // the chosen option's
     const int index = static_cast<int>(i);
     connect(button, &QAbstractButton::clicked, this, [this, index] {
       if (index == current_) return;

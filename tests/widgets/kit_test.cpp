@@ -103,6 +103,36 @@ TEST(SegmentedPicker, ExclusiveAndEmitsOnlyForANewChoice) {
   EXPECT_EQ(picker.currentIndex(), 1);
 }
 
+// The chosen option's bold text has its width reserved: choosing moves no option and resizes nothing.
+TEST(SegmentedPicker, ChoosingMovesNoLabel) {
+  ui::SegmentedPicker picker(
+      {{QStringLiteral("Installed Apps (12)"), {}}, {QStringLiteral("Orphaned Residues (0)"), {}}});
+  picker.show();
+  const auto geometries = [&] {
+    QApplication::processEvents();
+    return std::vector<QRect>{picker.button(0)->geometry(), picker.button(1)->geometry()};
+  };
+  const QSize size = picker.sizeHint();
+  const std::vector<QRect> first = geometries();
+  picker.setCurrentIndex(1);
+  EXPECT_EQ(geometries(), first);
+  EXPECT_EQ(picker.sizeHint(), size);
+  // Each label is centred in the width reserved for it, chosen or not.
+  for (int index : {0, 1}) {
+    ui::PillButton* button = picker.button(index);
+    const QImage image = button->grab().toImage();
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) > 120 && qAlpha(image.pixel(x, y)) > 200) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(right, left) << index;
+    EXPECT_LE(std::abs(left - (image.width() - 1 - right)), 2) << index;
+  }
+}
+
 TEST(SpinningSymbolButton, TurnsWhileSpinningAndSettlesAtRest) {
   ui::SpinningSymbolButton button(QStringLiteral("Scan Again"));
   button.setSymbol(QStringLiteral("arrow.clockwise"), 12);

@@ -1,6 +1,7 @@
 #include "views/duplicates/duplicate_selection.h"
 
 #include "platform/formatters.h"
+#include "widgets/texts.h"
 
 namespace duplicate_selection {
 
@@ -35,7 +36,10 @@ int64_t totalWastedBytes(const std::vector<DuplicateGroup>& groups) {
   return total;
 }
 
-QString setsText(size_t groupCount) { return QString::number(groupCount) + QStringLiteral(" Duplicate Sets"); }
+QString setsText(size_t groupCount) {
+  return ui::countedNoun(static_cast<int64_t>(groupCount), QStringLiteral("Duplicate Set"),
+                         QStringLiteral("Duplicate Sets"));
+}
 
 QString wastedSpaceText(int64_t bytes) {
   return QStringLiteral("Selected wasted space: ") + platform::formatFileBytes(bytes);
@@ -47,7 +51,9 @@ QString trashButtonText(int64_t bytes) {
 
 QString eachFileText(const DuplicateGroup& group) { return QStringLiteral("Each file: ") + group.formattedSize(); }
 
-QString copiesText(size_t count) { return QString::number(count) + QStringLiteral(" copies"); }
+QString copiesText(size_t count) {
+  return ui::countedNoun(static_cast<int64_t>(count), QStringLiteral("copy"), QStringLiteral("copies"));
+}
 
 QString confirmationTitle() { return QStringLiteral("Trash Selected Duplicates?"); }
 
@@ -57,13 +63,12 @@ QString confirmationMessage() {
 }
 
 QString trashResultText(int moved, int64_t movedBytes, int failed) {
-  const QString bytes = platform::formatFileBytes(movedBytes);
-  if (failed == 0) {
-    return QStringLiteral("Successfully moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
-           QStringLiteral(") to Trash.");
-  }
-  return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
-         QStringLiteral(") to Trash. ") + QString::number(failed) + QStringLiteral(" file(s) could not be moved.");
+  const QString files = ui::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
+                        QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.");
+  if (failed == 0) return QStringLiteral("Successfully moved ") + files;
+  return QStringLiteral("Moved ") + files + QLatin1Char(' ') +
+         ui::countedNoun(failed, QStringLiteral("file"), QStringLiteral("files")) +
+         QStringLiteral(" could not be moved.");
 }
 
 }  // namespace duplicate_selection

@@ -60,16 +60,20 @@ ListRows listRows(int passing, int maxDisplayCount) {
   return rows;
 }
 
-namespace {
-QString withCount(const char* english, int count) {
-  return ui::localized(english).replace(QLatin1String("%lld"), QString::number(count));
+QString countText(int passing) {
+  return ui::localized("Showing ") + ui::countedNoun(passing, ui::localized("file"), ui::localized("files"));
 }
-}  // namespace
-
-QString countText(int passing) { return withCount("Showing %lld files", passing); }
 
 QString totalText(int64_t bytes) { return ui::localized("Total: ") + platform::formatFileBytes(bytes); }
 
-QString showAllText(int passing) { return withCount("Show All (%lld Files)", passing); }
+QString showAllText(int passing) {
+  return ui::localized("Show All (") + ui::countedNoun(passing, ui::localized("File"), ui::localized("Files")) +
+         QLatin1Char(')');
+}
+
+QString finishedText(int64_t found) {
+  return ui::localized("Scan finished: found ") +
+         ui::countedNoun(found, ui::localized("large file"), ui::localized("large files"));
+}
 
 }  // namespace search_rules

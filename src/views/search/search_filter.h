@@ -51,8 +51,10 @@ struct ListRows {
 };
 ListRows listRows(int passing, int maxDisplayCount);
 
-QString countText(int passing);   // "Showing %lld files"
-QString totalText(int64_t bytes);  // "Total: " and the size in the file style
-QString showAllText(int passing);  // "Show All (%lld Files)"
+// The counts take the singular for one.
+QString countText(int passing);       // "Showing 2 files", "Showing 1 file"
+QString totalText(int64_t bytes);     // "Total: " and the size in the file style
+QString showAllText(int passing);     // "Show All (350 Files)"
+QString finishedText(int64_t found);  // "Scan finished: found 4 large files", "... 1 large file"
 
 }  // namespace search_rules

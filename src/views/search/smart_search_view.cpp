@@ -137,8 +137,7 @@ void SmartSearchView::publish(std::vector<SearchResultItem> results) {
   run_.reset();
   results_ = std::move(results);
   isSearching_ = false;
-  statusText_ = ui::localized("Scan finished: found %lld large files")
-                    .replace(QLatin1String("%lld"), QString::number(results_.size()));
+  statusText_ = search_rules::finishedText(static_cast<int64_t>(results_.size()));
   refresh();
   emit searchFinished();
 }

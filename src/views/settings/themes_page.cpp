@@ -6,6 +6,7 @@
 #include "widgets/fonts.h"
 #include "widgets/labels.h"
 #include "widgets/page.h"
+#include "widgets/paint.h"
 #include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
@@ -75,7 +76,7 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     : QAbstractButton(parent), theme_(theme), themeManager_(themeManager) {
   setText(ui::literalText(app_theme::rawValue(theme)));
   setCursor(Qt::PointingHandCursor);
-  // As tall as its content, or as the taller card beside it, so the cards of a row line up.
+  // As tall as the grid row gives, which is what heightForWidth() asks for every card.
   QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -83,6 +84,7 @@ ThemeCard::ThemeCard(AppTheme theme, ThemeManager* themeManager, QWidget* parent
     themeManager_->setCurrentThemeName(app_theme::rawValue(theme_));
   });
   ui::onThemeChange(themeManager_, this, [this] { update(); });
+  ui::trackKeyboardFocus(this);
 }
 
 ThemeCardStyle ThemeCard::style() const { return themeCardStyle(theme_, themeManager_->current()); }
@@ -90,8 +92,12 @@ ThemeCardStyle ThemeCard::style() const { return themeCardStyle(theme_, themeMan
 int ThemeCard::heightForWidth(int width) const {
   const int nameHeight = QFontMetrics(nameFont()).height();
   const int lineHeight = QFontMetrics(descriptionFont()).height();
-  const auto lines =
-      static_cast<int>(firstTwoLines(themeDescription(theme_), descriptionFont(), width - 2 * kPadding).size());
+  // Every card leaves room for the longest description, so that all share one height.
+  int lines = 1;
+  for (AppTheme theme : app_theme::allCases())
+    lines = std::max(
+        lines,
+        static_cast<int>(firstTwoLines(themeDescription(theme), descriptionFont(), width - 2 * kPadding).size()));
   return kPadding + kTopRow + kSpacing + nameHeight + 4 + lines * lineHeight + kSpacing + kSwatchHeight + kPadding;
 }
 
@@ -148,6 +154,8 @@ void ThemeCard::paintEvent(QPaintEvent*) {
     painter.fillPath(swatch, swatches[i]);
     if (i == 0) painter.strokePath(swatch, QPen(ui::withAlpha(QColor(Qt::white), 0.2), 0.5));
   }
+  // Inside the outline, which is already in the accent on the chosen card.
+  ui::paintFocusRing(painter, this, QRectF(rect()).adjusted(3, 3, -3, -3), 9);
 }
 
 // ThemeSelectorView

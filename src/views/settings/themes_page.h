@@ -46,7 +46,8 @@ class ThemeCard : public QAbstractButton {
   ThemeCardStyle style() const;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
-  // As tall as its content: the description takes one or two lines at the card's width.
+  // As tall as the content of the card whose description takes the most lines (one or two) at the
+  // width, so that all cards share one height.
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
 

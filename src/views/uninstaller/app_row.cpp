@@ -155,6 +155,7 @@ void AppRowView::paint(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->setPen(colors.accent);
     painter->drawText(g.leftover, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, uninstaller::leftoverLine(app));
   }
+  ui::paintRowFocusRing(*painter, option, g.highlight, 6);
   painter->restore();
 }
 
@@ -186,5 +187,6 @@ void AppList::keyPressEvent(QKeyEvent* event) {
   const int next = current < 0 ? (step > 0 ? 0 : model_->rowCount() - 1)
                                 : std::clamp(current + step, 0, model_->rowCount() - 1);
   state_->setSelectedApp(model_->appAt(next));
+  setCurrentIndex(model_->index(next));  // the focus ring follows the keys
   scrollTo(model_->index(next));
 }

@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -29,15 +30,18 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
 
   header_ = new ui::RuleBar(themeManager_, this);
   header_->setObjectName("uninstallerHeader");
-  auto* row = new QHBoxLayout(header_);
-  row->setContentsMargins(16, 16, 16, 16);
-  row->addWidget(new ui::PageTitles(
+  headerRow_ = new QBoxLayout(QBoxLayout::LeftToRight, header_);
+  headerRow_->setContentsMargins(16, 16, 16, 16);
+  titles_ = new ui::PageTitles(
       QStringLiteral("App Uninstaller & Leftover Cleaner"),
-      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), 20,
-      header_));
-  row->addStretch(1);
+      QStringLiteral("Completely remove apps and wipe hidden ~/Library caches, containers, and residues"), 20, header_);
+  headerRow_->addWidget(titles_);
+  headerRow_->addStretch(1);
+  controls_ = new QWidget(header_);
+  auto* row = new QHBoxLayout(controls_);
+  row->setContentsMargins(0, 0, 0, 0);
   picker_ = new ui::SegmentedPicker({{uninstaller::installedTabTitle(0), {}}, {uninstaller::orphanedTabTitle(0), {}}},
-                                    header_);
+                                    controls_);
   picker_->setObjectName("tabPicker");
   picker_->setFixedWidth(320);
   connect(picker_, &ui::SegmentedPicker::currentIndexChanged, this, [this](int index) {
@@ -45,7 +49,7 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
     tabs_->setCurrentIndex(selectedTab_ == 0 ? 0 : 1);
   });
   row->addWidget(picker_);
-  scanButton_ = new ui::SpinningSymbolButton(QStringLiteral("Scan Apps"), header_);
+  scanButton_ = new ui::SpinningSymbolButton(QStringLiteral("Scan Apps"), controls_);
   scanButton_->setObjectName("scanButton");
   scanButton_->setTextFont(ui::font(12, QFont::DemiBold));
   scanButton_->setPadding(12, 7);
@@ -53,6 +57,7 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
   scanButton_->setCornerRadius(8);
   connect(scanButton_, &QAbstractButton::clicked, appScanner_, &AppScanner::scanApps);
   row->addWidget(scanButton_);
+  headerRow_->addWidget(controls_, 0, Qt::AlignRight | Qt::AlignVCenter);
   column->addWidget(header_);
 
   tabs_ = new QStackedWidget(this);
@@ -74,6 +79,16 @@ AppUninstallerView::AppUninstallerView(AppScanner* appScanner, ThemeManager* the
 
 void AppUninstallerView::appeared() {
   if (appScanner_->installedApps().empty() && !appScanner_->isScanning()) appScanner_->scanApps();
+}
+
+void AppUninstallerView::resizeEvent(QResizeEvent* event) {
+  ui::Page::resizeEvent(event);
+  const QMargins margins = headerRow_->contentsMargins();
+  const bool below =
+      uninstaller::controlsBelowTitles(width() - margins.left() - margins.right(), titles_->sizeHint().width(),
+                                       controls_->sizeHint().width(), std::max(0, headerRow_->spacing()));
+  const QBoxLayout::Direction direction = below ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  if (headerRow_->direction() != direction) headerRow_->setDirection(direction);
 }
 
 void AppUninstallerView::refreshHeader() {

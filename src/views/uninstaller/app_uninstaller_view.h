@@ -11,6 +11,7 @@
 class AppScanner;
 class InstalledAppsTab;
 class OrphanedResiduesTab;
+class QBoxLayout;
 class QStackedWidget;
 class ThemeManager;
 class UninstallerState;
@@ -41,6 +42,7 @@ class AppUninstallerView : public ui::Page {
 
  protected:
   void appeared() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void uninstallSelected();
@@ -55,6 +57,9 @@ class AppUninstallerView : public ui::Page {
   std::optional<QString> uninstallResult_;
 
   QWidget* header_;
+  QBoxLayout* headerRow_;  // the titles beside the controls, or over them where the row is narrow
+  ui::PageTitles* titles_;
+  QWidget* controls_;
   ui::SegmentedPicker* picker_;
   ui::SpinningSymbolButton* scanButton_;
   QStackedWidget* tabs_;

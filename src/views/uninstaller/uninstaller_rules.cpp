@@ -1,6 +1,7 @@
 #include "views/uninstaller/uninstaller_rules.h"
 
 #include "platform/formatters.h"
+#include "widgets/texts.h"
 
 namespace uninstaller {
 
@@ -27,6 +28,10 @@ std::vector<AppInfoPtr> filteredApps(const std::vector<AppInfoPtr>& apps, const 
   return matches;
 }
 
+bool controlsBelowTitles(int rowWidth, int titlesWidth, int controlsWidth, int spacing) {
+  return rowWidth < titlesWidth + spacing + controlsWidth;
+}
+
 QString installedTabTitle(size_t count) {
   return QStringLiteral("Installed Apps (") + QString::number(count) + QStringLiteral(")");
 }
@@ -51,8 +56,9 @@ QString uninstallResultText(const QString& name, const AppScanner::UninstallResu
   }
   if (result.unmovedLeftoverCount > 0) {
     return QStringLiteral("Uninstalled ") + name + QStringLiteral(" and moved the application bundle to Trash, but ") +
-           QString::number(result.unmovedLeftoverCount) +
-           QStringLiteral(" selected leftover item(s) could not be moved.");
+           ui::countedNoun(result.unmovedLeftoverCount, QStringLiteral("selected leftover item"),
+                           QStringLiteral("selected leftover items")) +
+           QStringLiteral(" could not be moved.");
   }
   return QStringLiteral("Successfully uninstalled ") + name +
          QStringLiteral(" and moved application bundle and residues to Trash.");

@@ -17,6 +17,11 @@ QString trimmedSpaces(const QString& text);
 // in the given order; all of them when the text is empty once spaces are trimmed.
 std::vector<AppInfoPtr> filteredApps(const std::vector<AppInfoPtr>& apps, const QString& searchText);
 
+// Whether the header's controls (the tab picker and the scan button) go under the titles: when the
+// row, `rowWidth` wide, cannot hold the titles at their natural width, title and subtitle each on one
+// line, beside the controls.
+bool controlsBelowTitles(int rowWidth, int titlesWidth, int controlsWidth, int spacing);
+
 // The two segments of the tab picker.
 QString installedTabTitle(size_t count);
 QString orphanedTabTitle(size_t count);

@@ -255,13 +255,13 @@ TEST_F(DuplicatePageTest, CopiesThatCannotMoveAreCountedAndStayUnselected) {
   AlertSeen confirmation, result;
   trashThroughAlerts(&confirmation, &result);
   EXPECT_EQ(result.informativeText, "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
-                                        ") to Trash. 1 file(s) could not be moved.");
+                                        ") to Trash. 1 file could not be moved.");
   EXPECT_EQ(result.icon, QMessageBox::Warning);
   ASSERT_EQ(scanner->duplicateGroups().size(), 1u);  // the pair stays, both copies unselected
   EXPECT_FALSE(selected(0, 0));
   EXPECT_FALSE(selected(0, 1));
   EXPECT_EQ(page->content(), DuplicateFinderView::Content::results);
-  EXPECT_EQ(page->setsLabel()->text(), "1 Duplicate Sets");
+  EXPECT_EQ(page->setsLabel()->text(), "1 Duplicate Set");
   EXPECT_FALSE(page->trashButton()->isEnabled());
   EXPECT_TRUE(std::filesystem::exists(pairNew));
 }

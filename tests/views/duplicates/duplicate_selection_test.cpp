@@ -93,17 +93,24 @@ TEST(DuplicateSelection, ToolbarHeaderAndAlertTexts) {
                                               group(2'500'000, {1, 2}, {false, false})};
   EXPECT_EQ(totalWastedBytes(groups), 2'000'000);
   EXPECT_EQ(totalWastedBytes({}), 0);
-  EXPECT_EQ(setsText(1), "1 Duplicate Sets");  // no singular form
+  EXPECT_EQ(setsText(0), "0 Duplicate Sets");
+  EXPECT_EQ(setsText(1), "1 Duplicate Set");
+  EXPECT_EQ(setsText(2), "2 Duplicate Sets");
   EXPECT_EQ(setsText(5000), "5000 Duplicate Sets");
   EXPECT_EQ(wastedSpaceText(2'000'000), "Selected wasted space: " + platform::formatFileBytes(2'000'000));
   EXPECT_EQ(trashButtonText(0), "Trash Selected (" + platform::formatFileBytes(0) + ")");
   EXPECT_EQ(eachFileText(groups[1]), "Each file: " + platform::formatFileBytes(2'500'000));
+  EXPECT_EQ(copiesText(1), "1 copy");
   EXPECT_EQ(copiesText(2), "2 copies");
   EXPECT_EQ(confirmationTitle(), "Trash Selected Duplicates?");
   EXPECT_EQ(confirmationMessage(),
             "Selected duplicate copies will be moved into the Trash. Original copies will remain untouched.");
   EXPECT_EQ(trashResultText(1, 1'000'000, 0),
-            "Successfully moved 1 duplicate files (" + platform::formatFileBytes(1'000'000) + ") to Trash.");
+            "Successfully moved 1 duplicate file (" + platform::formatFileBytes(1'000'000) + ") to Trash.");
+  EXPECT_EQ(trashResultText(2, 2'000'000, 0),
+            "Successfully moved 2 duplicate files (" + platform::formatFileBytes(2'000'000) + ") to Trash.");
   EXPECT_EQ(trashResultText(12, 3'000'000, 2), "Moved 12 duplicate files (" + platform::formatFileBytes(3'000'000) +
-                                                   ") to Trash. 2 file(s) could not be moved.");
+                                                   ") to Trash. 2 files could not be moved.");
+  EXPECT_EQ(trashResultText(1, 1'000'000, 1), "Moved 1 duplicate file (" + platform::formatFileBytes(1'000'000) +
+                                                  ") to Trash. 1 file could not be moved.");
 }

@@ -90,9 +90,21 @@ TEST(SearchRules, StatesRowsAndTexts) {
     EXPECT_EQ(got.showAll, r.showAll) << r.passing << " of " << r.maxDisplay;
   }
 
-  EXPECT_EQ(search_rules::countText(1), QStringLiteral("Showing 1 files"));
-  EXPECT_EQ(search_rules::countText(12345), QStringLiteral("Showing 12345 files"));
-  EXPECT_EQ(search_rules::showAllText(350), QStringLiteral("Show All (350 Files)"));
+  const struct {
+    int count;
+    const char *shown, *showAll, *finished;
+  } counts[] = {
+      {0, "Showing 0 files", "Show All (0 Files)", "Scan finished: found 0 large files"},
+      {1, "Showing 1 file", "Show All (1 File)", "Scan finished: found 1 large file"},
+      {2, "Showing 2 files", "Show All (2 Files)", "Scan finished: found 2 large files"},
+      {350, "Showing 350 files", "Show All (350 Files)", "Scan finished: found 350 large files"},
+      {12345, "Showing 12345 files", "Show All (12345 Files)", "Scan finished: found 12345 large files"},
+  };
+  for (const auto& c : counts) {
+    EXPECT_EQ(search_rules::countText(c.count), c.shown);
+    EXPECT_EQ(search_rules::showAllText(c.count), c.showAll);
+    EXPECT_EQ(search_rules::finishedText(c.count), c.finished);
+  }
   EXPECT_EQ(search_rules::totalText(0), QStringLiteral("Total: Zero KB"));
   EXPECT_EQ(search_rules::totalText(2'500'000'000), QStringLiteral("Total: 2.5 GB"));
 }

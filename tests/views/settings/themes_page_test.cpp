@@ -1,11 +1,13 @@
 #include "views/settings/themes_page.h"
 
 #include "widgets/buttons.h"
+#include "widgets/paint.h"
 #include "widgets/fonts.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
 
+#include "focus_ring_support.h"
 #include "ui_test_support.h"
 
 #include <QSettings>
@@ -120,24 +122,22 @@ TEST_F(ThemesPage, CardsAreAsTallAsTheirContent) {
   for (ThemeCard* shown : page.cards()) EXPECT_EQ(shown->height(), shown->heightForWidth(shown->width()));
 }
 
-// The cards of a row share their top edge and their height, the height of the taller one, also
-// where one description wraps and the other does not.
-TEST_F(ThemesPage, CardsOfARowLineUp) {
+// The cards of a row share their top edge, and all four cards one height, also where one
+// description wraps and another does not.
+TEST_F(ThemesPage, AllCardsShareOneHeight) {
   ThemeManager manager;
-  // The page's width in windows of 1040 and 1280 points, and the first width at which the two
-  // cards of a row want different heights.
+  // The page's width in windows of 1040 and 1280 points, and the widest at which Forest Emerald's
+  // description wraps while Obsidian Dark's fits on one line.
   std::vector<int> widths = {810, 1050};
-  {
-    ThemeCard obsidian(AppTheme::obsidian, &manager), forest(AppTheme::forest, &manager);
-    for (int width = 400; width < 1400; width += 2) {
-      const int card = (width - 40 - 8) / 2;
-      if (obsidian.heightForWidth(card) != forest.heightForWidth(card)) {
-        widths.push_back(width);
-        break;
-      }
+  for (int width = 1400; width > 400; width -= 2) {
+    const int text = (width - 40 - 8) / 2 - 32;
+    if (firstTwoLines(themeDescription(AppTheme::forest), ui::font(11), text).size() == 2 &&
+        firstTwoLines(themeDescription(AppTheme::obsidian), ui::font(11), text).size() == 1) {
+      widths.push_back(width);
+      break;
     }
-    ASSERT_EQ(widths.size(), 3u);
   }
+  ASSERT_EQ(widths.size(), 3u);
   for (int width : widths) {
     SCOPED_TRACE(width);
     ThemeSelectorView page(&manager, testContact());
@@ -146,12 +146,25 @@ TEST_F(ThemesPage, CardsOfARowLineUp) {
     QCoreApplication::processEvents();
     const std::vector<ThemeCard*>& cards = page.cards();
     ASSERT_EQ(cards.size(), 4u);
-    for (size_t row = 0; row < 2; ++row) {
-      const ThemeCard* left = cards[2 * row];
-      const ThemeCard* right = cards[2 * row + 1];
-      EXPECT_EQ(left->y(), right->y());
-      EXPECT_EQ(left->height(), right->height());
-      EXPECT_EQ(left->height(), std::max(left->heightForWidth(left->width()), right->heightForWidth(right->width())));
+    for (size_t row = 0; row < 2; ++row) EXPECT_EQ(cards[2 * row]->y(), cards[2 * row + 1]->y());
+    for (const ThemeCard* card : cards) {
+      EXPECT_EQ(card->height(), cards[0]->height()) << app_theme::rawValue(card->theme()).toStdString();
+      EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
     }
   }
+}
+
+// Tabbing through the cards rings the focused one in the chosen theme's accent; a click rings none.
+TEST_F(ThemesPage, TheCardTabbedToShowsTheRingInTheChosenAccent) {
+  ThemeManager manager;
+  manager.setCurrentThemeName(QStringLiteral("Deep Ocean"));
+  ThemeSelectorView page(&manager, testContact());
+  page.resize(810, 680);
+  ThemeCard* forest = page.cards()[1];
+  const testing_support::FocusImages images = testing_support::focusImages(page, page.cards()[0], forest, forest);
+  ASSERT_TRUE(images.tabReached);
+  const QColor ocean = app_theme::accent(AppTheme::ocean);
+  EXPECT_EQ(ui::focusRingColor(), ocean);
+  EXPECT_EQ(testing_support::newPixelsOf(images.mouse, images.unfocused, ocean), 0);
+  EXPECT_GE(testing_support::newPixelsOf(images.keyboard, images.unfocused, ocean), forest->width());
 }

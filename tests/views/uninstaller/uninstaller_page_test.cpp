@@ -12,8 +12,10 @@
 #include "widgets/colors.h"
 #include "widgets/fields.h"
 #include "widgets/labels.h"
+#include "widgets/paint.h"
 
 #include "bundle_fixtures.h"
+#include "focus_ring_support.h"
 #include "gate.h"
 #include "named_alerts.h"
 #include "test_support.h"
@@ -126,6 +128,37 @@ class UninstallerPageTest : public ::testing::Test {
 
 }  // namespace
 
+// The page's width in the smallest window (1040) and in one of 1280, and between and beyond: the title
+// keeps one line and the subtitle every word; the controls sit beside the titles or under them, inside
+// the header and clear of the titles.
+TEST_F(UninstallerPageTest, TheHeaderKeepsTheTitleOnOneLineAndTheSubtitleWhole) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  auto* titles = page->findChild<ui::PageTitles*>();
+  QWidget* header = page->findChild<QWidget*>("uninstallerHeader");
+  ASSERT_TRUE(titles && header);
+  const struct {
+    int width;
+    bool controlsBelow;
+  } cases[] = {{810, true}, {900, true}, {1050, false}, {1400, false}, {810, true}};
+  for (const auto& c : cases) {
+    page->resize(c.width, 680);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(titles->title()->lineCount(), 1) << c.width;
+    EXPECT_GE(titles->title()->height(), titles->title()->heightForWidth(titles->title()->width())) << c.width;
+    EXPECT_EQ(titles->subtitle()->shownText(), titles->subtitle()->text()) << c.width;
+    const QRect titlesRect(titles->mapTo(header, QPoint()), titles->size());
+    for (QWidget* control : {static_cast<QWidget*>(page->tabPicker()), static_cast<QWidget*>(page->scanButton())}) {
+      const QRect rect(control->mapTo(header, QPoint()), control->size());
+      EXPECT_TRUE(header->rect().contains(rect)) << c.width;
+      EXPECT_FALSE(rect.intersects(titlesRect)) << c.width;
+      EXPECT_EQ(rect.top() >= titlesRect.bottom(), c.controlsBelow) << c.width;
+    }
+  }
+}
+
 TEST_F(UninstallerPageTest, AppearingStartsOneScanOnlyWhileNothingWasFound) {
   scanner = std::make_unique<HeldAppScanner>(env);  // no applications yet
   int scans = 0;
@@ -195,6 +228,30 @@ TEST_F(UninstallerPageTest, TabCountsAreTheScannersAndTheSearchFiltersRowsOnly) 
   page->tabPicker()->button(1)->click();
   EXPECT_EQ(page->selectedTab(), 1);
   EXPECT_EQ(page->state()->selectedApp()->name(), "Beta");  // switching tabs keeps the selection
+}
+
+// Tabbing from the search field into the list rings its current row, and the arrow keys take the
+// ring along with the selection; a click on the list rings nothing.
+TEST_F(UninstallerPageTest, TheAppRowWithKeyboardFocusIsRinged) {
+  layOutFixture();
+  scanner = std::make_unique<HeldAppScanner>(env);
+  openPage();
+  const FocusImages images = focusImages(*page, tab()->searchField()->lineEdit(), list(), list()->viewport());
+  ASSERT_TRUE(images.tabReached);
+  const QColor accent = ui::focusRingColor();
+  EXPECT_EQ(newPixelsOf(images.mouse, images.unfocused, accent), 0);
+  const QRect firstRow = list()->visualRect(rows()->index(0));
+  EXPECT_GE(newPixelsOf(images.keyboard.copy(firstRow), images.unfocused.copy(firstRow), accent), firstRow.width());
+
+  QTest::keyClick(list(), Qt::Key_Down);
+  QTest::keyClick(list(), Qt::Key_Down);
+  ASSERT_EQ(page->state()->selectedApp()->name(), "Beta");
+  EXPECT_EQ(list()->currentIndex().row(), rowOfName("Beta"));
+  QApplication::processEvents();
+  const QImage moved = list()->viewport()->grab().toImage();
+  const QRect secondRow = list()->visualRect(rows()->index(rowOfName("Beta")));
+  EXPECT_GE(newPixelsOf(moved.copy(secondRow), images.unfocused.copy(secondRow), accent), secondRow.width());
+  EXPECT_EQ(newPixelsOf(moved.copy(firstRow), images.unfocused.copy(firstRow), accent), 0);
 }
 
 TEST_F(UninstallerPageTest, SelectionSurvivesFilteringAndARescanKeepsTheOldRecord) {
@@ -291,7 +348,7 @@ TEST_F(UninstallerPageTest, LeftoversThatStayAreReportedNotClaimedMoved) {
   uninstallThroughAlerts(confirmButton(), &confirmation, &result);
   EXPECT_EQ(result.title, "App Uninstaller");
   EXPECT_EQ(result.informativeText,
-            "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item(s) could not be "
+            "Uninstalled Alpha and moved the application bundle to Trash, but 1 selected leftover item could not be "
             "moved.");
   EXPECT_EQ(result.icon, QMessageBox::Warning);
   EXPECT_TRUE(std::filesystem::exists(alphaCache));

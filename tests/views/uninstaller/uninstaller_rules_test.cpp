@@ -51,6 +51,17 @@ TEST(UninstallerRules, FilterMatchesNameOrIdentifierAsTypedIgnoringCase) {
   EXPECT_EQ(trimmedSpaces(QStringLiteral("\nab")), QStringLiteral("\nab"));  // line breaks stay
 }
 
+TEST(UninstallerRules, ControlsGoUnderTheTitlesWhenTheRowCannotHoldBoth) {
+  const struct {
+    int row, titles, controls, spacing;
+    bool below;
+  } cases[] = {
+      {1000, 530, 440, 6, false}, {976, 530, 440, 6, false}, {975, 530, 440, 6, true},
+      {778, 530, 440, 6, true},   {300, 530, 440, 6, true},  {0, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(controlsBelowTitles(c.row, c.titles, c.controls, c.spacing), c.below) << c.row;
+}
+
 TEST(UninstallerRules, HeaderAndAlertTexts) {
   EXPECT_EQ(installedTabTitle(40), "Installed Apps (40)");
   EXPECT_EQ(orphanedTabTitle(0), "Orphaned Residues (0)");
@@ -76,10 +87,13 @@ TEST(UninstallerRules, ResultTextSaysWhatHappened) {
   const QString refused =
       QStringLiteral("Could not move Demo.app to Trash. Please verify permissions or administrator credentials.");
   const std::vector<std::pair<AppScanner::UninstallResult, QString>> cases = {
-      {result(true, std::nullopt, 0), "Successfully uninstalled Demo and moved application bundle and residues to Trash."},
+      {result(true, std::nullopt, 0),
+       "Successfully uninstalled Demo and moved application bundle and residues to Trash."},
       // Leftovers that stayed are never reported as moved.
       {result(true, std::nullopt, 2),
-       "Uninstalled Demo and moved the application bundle to Trash, but 2 selected leftover item(s) could not be moved."},
+       "Uninstalled Demo and moved the application bundle to Trash, but 2 selected leftover items could not be moved."},
+      {result(true, std::nullopt, 1),
+       "Uninstalled Demo and moved the application bundle to Trash, but 1 selected leftover item could not be moved."},
       {result(false, refused, 0), refused},
       {result(false, std::nullopt, 0), "Failed to uninstall Demo."},
   };
