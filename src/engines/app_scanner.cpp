@@ -3,6 +3,7 @@
 #include "engines/removal.h"
 #include "platform/bundle.h"
 #include "platform/file_icon.h"
+#include "platform/formatters.h"
 #include "platform/running_applications.h"
 
 #include <QThread>
@@ -192,9 +193,12 @@ void AppScanner::publish(ScanResult result) {
   orphanedLeftovers_ = std::move(result.orphans);
   emit orphanedLeftoversChanged();
   setIsScanning(false);
-  setStatusMessage(QStringLiteral("Found %1 applications, %2 leftover items")
-                       .arg(installedApps_.size())
-                       .arg(orphanedLeftovers_.size()));
+  setStatusMessage(QStringLiteral("Found ") +
+                   platform::countedNoun(static_cast<int64_t>(installedApps_.size()), QStringLiteral("application"),
+                                         QStringLiteral("applications")) +
+                   QStringLiteral(", ") +
+                   platform::countedNoun(static_cast<int64_t>(orphanedLeftovers_.size()),
+                                         QStringLiteral("leftover item"), QStringLiteral("leftover items")));
 }
 
 AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool deleteAssociated) {

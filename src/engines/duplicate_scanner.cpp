@@ -177,18 +177,20 @@ bool isUnchangedRegularFile(const DuplicateFileItem& file, const platform::FileM
 }
 
 QString foundText(size_t groups, int64_t wasted) {
-  return QStringLiteral("Found ") + QString::number(groups) + QStringLiteral(" duplicate groups (") +
-         platform::formatFileBytes(wasted) + QStringLiteral(" reclaimable)");
+  return QStringLiteral("Found ") +
+         platform::countedNoun(static_cast<int64_t>(groups), QStringLiteral("duplicate group"),
+                               QStringLiteral("duplicate groups")) +
+         QStringLiteral(" (") + platform::formatFileBytes(wasted) + QStringLiteral(" reclaimable)");
 }
 
 QString trashText(int moved, int64_t movedBytes, int failed) {
-  const QString bytes = platform::formatFileBytes(movedBytes);
-  if (failed == 0) {
-    return QStringLiteral("Successfully moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
-           QStringLiteral(") to Trash.");
-  }
-  return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" duplicate files (") + bytes +
-         QStringLiteral(") to Trash. ") + QString::number(failed) + QStringLiteral(" file(s) could not be removed.");
+  const QString files =
+      platform::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
+      QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.");
+  if (failed == 0) return QStringLiteral("Successfully moved ") + files;
+  return QStringLiteral("Moved ") + files + QLatin1Char(' ') +
+         platform::countedNoun(failed, QStringLiteral("file"), QStringLiteral("files")) +
+         QStringLiteral(" could not be removed.");
 }
 
 }  // namespace
@@ -589,7 +591,10 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
   }
   auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {
     platform::postToMain(this, [this, clusters] {
-      setStatusMessage(QStringLiteral("Hashing ") + QString::number(clusters) + QStringLiteral(" candidate clusters..."));
+      setStatusMessage(QStringLiteral("Hashing ") +
+                       platform::countedNoun(clusters, QStringLiteral("candidate cluster"),
+                                             QStringLiteral("candidate clusters")) +
+                       QStringLiteral("..."));
     });
   });
   if (cancelled_) return;

@@ -141,4 +141,8 @@ QString formatMediumDateShortTime(const QDateTime& dateTime) {
   return locale.toString(local, QLocale::ShortFormat);
 }
 
+QString countedNoun(int64_t count, const QString& singular, const QString& plural) {
+  return QString::number(static_cast<qlonglong>(count)) + QLatin1Char(' ') + (count == 1 ? singular : plural);
+}
+
 }  // namespace platform

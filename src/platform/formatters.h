@@ -17,4 +17,7 @@ QString formatMemoryBytes(uint64_t bytes);
 // invalid date.
 QString formatMediumDateShortTime(const QDateTime& dateTime);
 
+// The count in plain decimal and the noun that agrees with it: "1 file", "0 files", "2 files".
+QString countedNoun(int64_t count, const QString& singular, const QString& plural);
+
 }  // namespace platform

@@ -8,14 +8,6 @@ QString localized(const char* english) { return QCoreApplication::translate("Sto
 
 QString percentText(double fraction) { return QString::asprintf("%.1f%%", fraction * 100.0); }
 
-QString itemsText(int64_t count) {
-  return localized("%lld items").replace(QLatin1String("%lld"), QString::number(static_cast<qlonglong>(count)));
-}
-
-QString countedNoun(int64_t count, const QString& singular, const QString& plural) {
-  return QString::number(static_cast<qlonglong>(count)) + QLatin1Char(' ') + (count == 1 ? singular : plural);
-}
-
 QString plainToolTip(const QStringList& lines) {
   QStringList escaped;
   for (QString line : lines) {

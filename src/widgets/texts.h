@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/formatters.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -12,10 +14,7 @@ QString localized(const char* english);
 
 // A fraction shown as a percentage with one decimal ("%.1f%%" of fraction x 100).
 QString percentText(double fraction);
-// "N items", the count in plain decimal.
-QString itemsText(int64_t count);
-// The count in plain decimal and the noun that agrees with it: "1 file", "0 files", "2 files".
-QString countedNoun(int64_t count, const QString& singular, const QString& plural);
+using platform::countedNoun;
 
 // Tooltip text that shows exactly the given lines, whatever they hold ("<", "&", line breaks inside a
 // line become spaces).

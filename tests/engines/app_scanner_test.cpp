@@ -165,7 +165,7 @@ TEST_F(AppScannerTest, PublishesOnceInOrderAndIgnoresASecondRequest) {
   scanner.release();
   ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
   EXPECT_EQ(changes, (std::vector<std::string>{"scanning", "Discovering installed applications...", "apps",
-                                               "orphans", "idle", "Found 1 applications, 1 leftover items"}));
+                                               "orphans", "idle", "Found 1 application, 1 leftover item"}));
 }
 
 TEST_F(AppScannerTest, LeftoversInCandidateOrderOncePerPath) {
@@ -274,7 +274,7 @@ TEST_F(AppScannerTest, OrphanedResidueHonoursKeywordsKnownNamesAndTheSizeFloor) 
   };
   EXPECT_EQ(got, expected);
   EXPECT_EQ(scanner.orphanedLeftovers()[2].size(), 102'401);
-  EXPECT_EQ(scanner.statusMessage(), "Found 1 applications, 3 leftover items");
+  EXPECT_EQ(scanner.statusMessage(), "Found 1 application, 3 leftover items");
 }
 
 TEST_F(AppScannerTest, WithoutApplicationFoldersOnlyResidueIsReported) {
@@ -283,7 +283,7 @@ TEST_F(AppScannerTest, WithoutApplicationFoldersOnlyResidueIsReported) {
   scan(scanner);
   EXPECT_TRUE(scanner.installedApps().empty());
   ASSERT_EQ(scanner.orphanedLeftovers().size(), 1u);
-  EXPECT_EQ(scanner.statusMessage(), "Found 0 applications, 1 leftover items");
+  EXPECT_EQ(scanner.statusMessage(), "Found 0 applications, 1 leftover item");
   EXPECT_FALSE(scanner.isScanning());
 }
 

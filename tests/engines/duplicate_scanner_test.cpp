@@ -177,7 +177,7 @@ TEST_F(DuplicateScannerTest, ClustersBySizeFromTheFloorUp) {
   EXPECT_EQ(scanner_->duplicateGroups()[0].size(), kMiB);
   EXPECT_EQ(scanner_->lastCandidateCount(), 2);
   EXPECT_EQ(scanner_->statusMessage(),
-            "Found 1 duplicate groups (" + platform::formatFileBytes(kMiB) + " reclaimable)");
+            "Found 1 duplicate group (" + platform::formatFileBytes(kMiB) + " reclaimable)");
 }
 
 TEST_F(DuplicateScannerTest, OldestCopyIsKeptAndTheOthersSelected) {
@@ -379,7 +379,7 @@ TEST_F(DuplicateScannerTest, TrashingMovesSelectedCopiesAndReportsTheCounts) {
   EXPECT_EQ(shape(), (Shape{{3 * kMiB, {"stuck-a", "stuck-b", "stuck-c"}}, {2 * kMiB, {"two-a", "two-b"}}}));
   for (const auto& file : scanner_->duplicateGroups()[0].files()) EXPECT_FALSE(file.isSelected());
   EXPECT_EQ(scanner_->statusMessage(), "Moved 2 duplicate files (" + platform::formatFileBytes(2 * kMiB) +
-                                           ") to Trash. 2 file(s) could not be removed.");
+                                           ") to Trash. 2 files could not be removed.");
 
   counts.reset();
   scanner_->trashSelected([&](int moved, int64_t bytes, int failed) { counts.emplace(moved, bytes, failed); });
@@ -425,7 +425,7 @@ TEST_F(DuplicateScannerTest, ASetWhoseKeptCopyIsGoneOrChangedKeepsItsSelectedCop
   }
   EXPECT_FALSE(std::filesystem::exists(tree_.path("root/whole-b")));
   EXPECT_EQ(scanner_->statusMessage(), "Moved 1 duplicate files (" + platform::formatFileBytes(kMiB + 3) +
-                                           ") to Trash. 6 file(s) could not be removed.");
+                                           ") to Trash. 6 files could not be removed.");
 }
 
 // With the system's Trash: after the scan the folder of a selected copy became a link to a folder
@@ -577,7 +577,7 @@ TEST_F(DuplicateScannerTest, ATrashRequestDuringAScanWorksOnItsResults) {
   EXPECT_TRUE(scanner_->duplicateGroups().empty());
   EXPECT_NE(std::filesystem::exists(tree_.path("root/a")), std::filesystem::exists(tree_.path("root/b")));
   EXPECT_EQ(scanner_->statusMessage(),
-            "Successfully moved 1 duplicate files (" + platform::formatFileBytes(kMiB) + ") to Trash.");
+            "Successfully moved 1 duplicate file (" + platform::formatFileBytes(kMiB) + ") to Trash.");
 }
 
 TEST_F(DuplicateScannerTest, DestroyingTheEngineDuringWorkReturns) {
