@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <string_view>
 
 QuivaneApp::QuivaneApp(Environment environment, ShellServices services) {
   delegate_ = std::make_unique<AppDelegate>(services.workspace);
@@ -75,4 +76,40 @@ void setApplicationIdentity() {
   QCoreApplication::setApplicationName(QStringLiteral("Quivane"));
   QCoreApplication::setApplicationVersion(QLatin1String(build_info::version));
   QGuiApplication::setDesktopFileName(QLatin1String(build_info::desktopFileName));
+}
+
+bool hasGraphicalSession(int argc, const char* const* argv, const std::function<std::string(const char*)>& variable) {
+  std::string platform = variable("QT_QPA_PLATFORM");
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-platform" || argument == "--platform") platform = argv[i + 1];
+  }
+  const bool x11 = !variable("DISPLAY").empty();
+  const bool wayland = !variable("WAYLAND_DISPLAY").empty();
+  if (platform.empty()) return x11 || wayland;
+  // A list of plug-ins is tried in turn, each name possibly followed by ":options".
+  std::string_view rest = platform;
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    std::string_view name = rest.substr(0, end);
+    name = name.substr(0, name.find(':'));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (name.empty()) continue;
+    if (name == "xcb") {
+      if (x11) return true;
+    } else if (name.starts_with("wayland")) {
+      if (wayland) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<int> refuseWithoutGraphicalSession(int argc, const char* const* argv,
+                                                 const std::function<std::string(const char*)>& variable,
+                                                 std::ostream& errors) {
+  if (hasGraphicalSession(argc, argv, variable)) return std::nullopt;
+  errors << "quivane: Quivane needs a graphical session, but no X11 or Wayland display was found.\n";
+  return 1;
 }
