@@ -1,6 +1,5 @@
 #include "app/main_window_view.h"
 
-#include "app/contact_settings.h"
 #include "app/sidebar.h"
 #include "app/top_toolbar.h"
 #include "app/tree_edit.h"
@@ -249,7 +248,7 @@ QWidget* MainWindowView::makePage(NavigationSection section) {
     case NavigationSection::monitor:
       return new SystemMonitorView(systemMonitor_.get(), theme, detail_);
     case NavigationSection::settings:
-      return new ThemeSelectorView(theme, contact::supportContact(), services_.workspace, detail_);
+      return new ThemeSelectorView(theme, services_.contacts.supportContact(), services_.workspace, detail_);
   }
   return new QWidget(detail_);
 }

@@ -2,7 +2,6 @@
 
 #include "app/app_delegate.h"
 #include "app/build_info.h"
-#include "app/contact_settings.h"
 #include "app/main_window_view.h"
 #include "app/sidebar.h"
 #include "widgets/alerts.h"
@@ -16,7 +15,7 @@
 #include <string_view>
 
 QuivaneApp::QuivaneApp(Environment environment, ShellServices services) {
-  delegate_ = std::make_unique<AppDelegate>(services.workspace);
+  delegate_ = std::make_unique<AppDelegate>(services.workspace, services.contacts);
   window_ = std::make_unique<QMainWindow>();
   window_->setObjectName("appWindow");
   window_->setWindowTitle(QStringLiteral("Quivane"));
@@ -54,13 +53,21 @@ void QuivaneApp::installCommands() {
     sidebar->setText(column->isVisible() ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"));
   });
 
+  // Each entry of the Help menu only with the contact it leads to; without any, no Help menu.
+  const ContactSettings& contacts = delegate_->contacts();
+  if (!contacts.hasHelp()) return;
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   QAction* helpPanel = help->addAction(ui::literalText(QStringLiteral("Quivane Help & Support")));
   connect(helpPanel, &QAction::triggered, delegate_.get(), &AppDelegate::showHelpPanel);
-  QAction* mail = help->addAction(QStringLiteral("Email Support (") + contact::supportEmailAddress() + QStringLiteral(")"));
-  connect(mail, &QAction::triggered, delegate_.get(), &AppDelegate::openSupportMail);
-  QAction* guides = help->addAction(QStringLiteral("Online User Guides"));
-  connect(guides, &QAction::triggered, delegate_.get(), &AppDelegate::openGuides);
+  if (!contacts.supportEmail.isEmpty()) {
+    QAction* mail = help->addAction(
+        ui::literalText(QStringLiteral("Email Support (") + contacts.supportEmail + QStringLiteral(")")));
+    connect(mail, &QAction::triggered, delegate_.get(), &AppDelegate::openSupportMail);
+  }
+  if (!contacts.guidesPage.isEmpty()) {
+    QAction* guides = help->addAction(QStringLiteral("Online User Guides"));
+    connect(guides, &QAction::triggered, delegate_.get(), &AppDelegate::openGuides);
+  }
 }
 
 void QuivaneApp::launch() {
