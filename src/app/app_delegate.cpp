@@ -1,7 +1,6 @@
 #include "app/app_delegate.h"
 
 #include "app/build_info.h"
-#include "app/contact_settings.h"
 #include "widgets/alerts.h"
 #include "widgets/colors.h"
 #include "widgets/fonts.h"
@@ -17,31 +16,31 @@
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 
-QString aboutPanelText() {
+QString aboutPanelText(const ContactSettings& contacts) {
   // The processor architecture of the build, as written in prose ("x86-64", "arm64").
   const QString architecture = QSysInfo::buildCpuArchitecture().replace(QLatin1Char('_'), QLatin1Char('-'));
-  return QStringList{QStringLiteral("Version ") + QLatin1String(build_info::version) + QStringLiteral(" (Native ") +
-                         architecture + QLatin1Char(')'),
-                     QString(),
-                     QStringLiteral("Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, "
-                                    "Duplicate Hunter & Live Telemetry."),
-                     QString(),
-                     QStringLiteral("Support: ") + contact::supportEmailAddress(),
-                     QStringLiteral("Website: ") + contact::websiteURL(),
-                     QString(),
-                     QStringLiteral("100% Local & Privacy-First.")}
-      .join(QLatin1Char('\n'));
+  QStringList paragraphs{QStringLiteral("Version ") + QLatin1String(build_info::version) + QStringLiteral(" (Native ") +
+                             architecture + QLatin1Char(')'),
+                         QStringLiteral("Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, "
+                                        "Duplicate Hunter & Live Telemetry.")};
+  QStringList contactLines;
+  if (!contacts.supportEmail.isEmpty()) contactLines << QStringLiteral("Support: ") + contacts.supportEmail;
+  if (!contacts.website.isEmpty()) contactLines << QStringLiteral("Website: ") + contacts.website;
+  if (!contactLines.isEmpty()) paragraphs << contactLines.join(QLatin1Char('\n'));
+  paragraphs << QStringLiteral("100% Local & Privacy-First.");
+  return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-QString helpPanelText() {
-  return QStringList{QStringLiteral("Direct Email:"), contact::supportEmailAddress(), QString(),
-                     QStringLiteral("Documentation & Guides:"), contact::guidesPageURL(), QString(),
-                     QStringLiteral("We typically respond within 24 hours.")}
-      .join(QLatin1Char('\n'));
+QString helpPanelText(const ContactSettings& contacts) {
+  QStringList paragraphs;
+  if (!contacts.supportEmail.isEmpty()) paragraphs << QStringLiteral("Direct Email:\n") + contacts.supportEmail;
+  if (!contacts.guidesPage.isEmpty()) paragraphs << QStringLiteral("Documentation & Guides:\n") + contacts.guidesPage;
+  if (!contacts.supportEmail.isEmpty()) paragraphs << QStringLiteral("We typically respond within 24 hours.");
+  return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-AppDelegate::AppDelegate(std::shared_ptr<platform::Workspace> workspace, QObject* parent)
-    : QObject(parent), workspace_(std::move(workspace)) {
+AppDelegate::AppDelegate(std::shared_ptr<platform::Workspace> workspace, ContactSettings contacts, QObject* parent)
+    : QObject(parent), workspace_(std::move(workspace)), contacts_(std::move(contacts)) {
   auto make = [this](const QString& title, void (AppDelegate::*slot)(), const QKeySequence& key = {}) {
     auto* action = new QAction(ui::literalText(title), this);
     action->setShortcut(key);
@@ -51,8 +50,11 @@ AppDelegate::AppDelegate(std::shared_ptr<platform::Workspace> workspace, QObject
   storageStudio_ = make(QStringLiteral("Quivane Storage Studio"), &AppDelegate::bringAppToFront);
   openStorage_ = make(QStringLiteral("Open Storage Lucigram"), &AppDelegate::bringAppToFront, QKeySequence("Ctrl+O"));
   about_ = make(QStringLiteral("About Quivane"), &AppDelegate::showAboutPanel);
-  help_ = make(QStringLiteral("Help & Support (") + contact::supportEmailAddress() + QStringLiteral(")"),
+  help_ = make(contacts_.supportEmail.isEmpty()
+                   ? QStringLiteral("Help & Support")
+                   : QStringLiteral("Help & Support (") + contacts_.supportEmail + QStringLiteral(")"),
                &AppDelegate::showHelpPanel);
+  help_->setVisible(contacts_.hasHelp());
   quit_ = make(QStringLiteral("Quit Quivane"), &AppDelegate::quitApp, QKeySequence("Ctrl+Q"));
 }
 
@@ -99,9 +101,9 @@ void AppDelegate::bringAppToFront() {
 
 void AppDelegate::quitApp() { QApplication::quit(); }
 
-void AppDelegate::openSupportMail() { platform::openLink(*workspace_, contact::supportMailLink()); }
+void AppDelegate::openSupportMail() { platform::openLink(*workspace_, contacts_.supportMailLink()); }
 
-void AppDelegate::openGuides() { platform::openLink(*workspace_, contact::guidesPageURL()); }
+void AppDelegate::openGuides() { platform::openLink(*workspace_, contacts_.guidesPage); }
 
 void AppDelegate::showAboutPanel() {
   QMessageBox panel(window_);
@@ -111,13 +113,16 @@ void AppDelegate::showAboutPanel() {
   // The logo character of the original title does not render here; the icon stands beside the name.
   panel.setText(QStringLiteral("Quivane"));
   panel.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-  panel.setInformativeText(aboutPanelText());
+  panel.setInformativeText(aboutPanelText(contacts_));
   QPushButton* ok = panel.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-  QPushButton* contact = panel.addButton(QStringLiteral("Contact Support"), QMessageBox::ActionRole);
+  QPushButton* contact = contacts_.supportEmail.isEmpty()
+                             ? nullptr
+                             : panel.addButton(QStringLiteral("Contact Support"), QMessageBox::ActionRole);
   panel.setDefaultButton(ok);
+  panel.setEscapeButton(ok);
   ui::prepareAlertTexts(panel);
   panel.exec();
-  if (panel.clickedButton() == contact) openSupportMail();
+  if (contact && panel.clickedButton() == contact) openSupportMail();
 }
 
 void AppDelegate::showHelpPanel() {
@@ -127,15 +132,20 @@ void AppDelegate::showHelpPanel() {
   panel.setWindowTitle(QStringLiteral("Quivane Help & Support"));
   panel.setTextFormat(Qt::PlainText);
   panel.setText(QStringLiteral("Quivane Help & Support"));
-  panel.setInformativeText(helpPanelText());
-  QPushButton* mail = panel.addButton(QStringLiteral("Email Support"), QMessageBox::AcceptRole);
-  QPushButton* guides = panel.addButton(QStringLiteral("Visit Guides"), QMessageBox::ActionRole);
-  panel.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
-  panel.setDefaultButton(mail);
+  panel.setInformativeText(helpPanelText(contacts_));
+  QPushButton* mail = contacts_.supportEmail.isEmpty()
+                          ? nullptr
+                          : panel.addButton(QStringLiteral("Email Support"), QMessageBox::AcceptRole);
+  QPushButton* guides = contacts_.guidesPage.isEmpty()
+                            ? nullptr
+                            : panel.addButton(QStringLiteral("Visit Guides"), QMessageBox::ActionRole);
+  QPushButton* close = panel.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+  panel.setDefaultButton(mail ? mail : guides ? guides : close);
   ui::prepareAlertTexts(panel);
   panel.exec();
-  if (panel.clickedButton() == mail)
+  QAbstractButton* clicked = panel.clickedButton();
+  if (mail && clicked == mail)
     openSupportMail();
-  else if (panel.clickedButton() == guides)
+  else if (guides && clicked == guides)
     openGuides();
 }

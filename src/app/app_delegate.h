@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/contact_settings.h"
+
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -13,17 +15,21 @@ class Workspace;
 }
 
 // Gives the application its frame on the desktop: its icon, the status item with its menu, and
-// the About and Help panels. The menu's actions also stand in the window's menu bar.
+// the About and Help panels. The menu's actions also stand in the window's menu bar. Without a
+// support address or guides page the Help action is hidden.
 class AppDelegate : public QObject {
   Q_OBJECT
  public:
-  explicit AppDelegate(std::shared_ptr<platform::Workspace> workspace, QObject* parent = nullptr);
+  explicit AppDelegate(std::shared_ptr<platform::Workspace> workspace,
+                       ContactSettings contacts = ContactSettings::configured(), QObject* parent = nullptr);
   ~AppDelegate() override;
 
   // Absent until launching has finished, and where the desktop has no tray.
   QSystemTrayIcon* statusItem() const { return statusItem_; }
   // The status menu (built at launch also where no tray shows it).
   QMenu* statusMenu() const { return statusMenu_.get(); }
+
+  const ContactSettings& contacts() const { return contacts_; }
 
   // The window that bringAppToFront shows.
   void setMainWindow(QWidget* window) { window_ = window; }
@@ -47,6 +53,7 @@ class AppDelegate : public QObject {
   void setupAppTrayItem();
 
   std::shared_ptr<platform::Workspace> workspace_;
+  ContactSettings contacts_;
   QPointer<QWidget> window_;
   QSystemTrayIcon* statusItem_ = nullptr;
   std::unique_ptr<QMenu> statusMenu_;
@@ -57,6 +64,6 @@ class AppDelegate : public QObject {
   QAction* quit_;
 };
 
-// The informative texts of the two panels.
-QString aboutPanelText();
-QString helpPanelText();
+// The informative texts of the two panels; a contact that is empty leaves out its lines.
+QString aboutPanelText(const ContactSettings& contacts);
+QString helpPanelText(const ContactSettings& contacts);

@@ -6,8 +6,16 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <cstdlib>
+#include <iostream>
 
 int main(int argc, char** argv) {
+  // Qt would abort without a display, advising to reinstall; say what is missing instead.
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  if (const auto status = refuseWithoutGraphicalSession(argc, argv, variable, std::cerr)) return *status;
   Q_INIT_RESOURCE(app);
   QApplication application(argc, argv);
   setApplicationIdentity();

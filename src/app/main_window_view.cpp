@@ -1,6 +1,5 @@
 #include "app/main_window_view.h"
 
-#include "app/contact_settings.h"
 #include "app/sidebar.h"
 #include "app/top_toolbar.h"
 #include "app/tree_edit.h"
@@ -160,18 +159,26 @@ void MainWindowView::requestCloudAccessAndScan(const QString& name, const platfo
     requestScan(directory);
     return;
   }
-  QMessageBox alert(QMessageBox::Information, QStringLiteral("Permission Required for ") + name,
-                    QStringLiteral("Permission Required for ") + name, QMessageBox::NoButton, window());
+  if (!environment_.files().fileExists(directory)) {
+    showCloudFolderMissing(name);
+    return;
+  }
+  const QString title = QStringLiteral("Permission Required for ") + name;
+  QMessageBox alert(QMessageBox::Information, title, title, QMessageBox::NoButton, window());
   alert.setObjectName("cloudAccessAlert");
   alert.setTextFormat(Qt::PlainText);
+  // The settings button only where the desktop has settings to open.
+  const bool offersSettings = services_.workspace->canOpenUrl(QUrl(kPrivacySettingsLink, QUrl::StrictMode));
   alert.setInformativeText(QStringLiteral("The system requires permission to scan your ") + name +
                            QStringLiteral(" files.\n\nClick 'Grant Permission' to select your ") + name +
-                           QStringLiteral(" folder and authorize access, or open System Settings."));
+                           (offersSettings ? QStringLiteral(" folder and authorize access, or open System Settings.")
+                                           : QStringLiteral(" folder and authorize access.")));
   alert.setWindowModality(Qt::ApplicationModal);
   // One role for all three, so the button box keeps them in this order.
   QPushButton* grant = alert.addButton(QStringLiteral("Grant Permission"), QMessageBox::ActionRole);
   QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
-  QPushButton* settings = alert.addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole);
+  QPushButton* settings =
+      offersSettings ? alert.addButton(QStringLiteral("Open System Settings"), QMessageBox::ActionRole) : nullptr;
   alert.setDefaultButton(grant);
   alert.setEscapeButton(cancel);
   ui::prepareAlertTexts(alert);
@@ -181,9 +188,27 @@ void MainWindowView::requestCloudAccessAndScan(const QString& name, const platfo
                                       QStringLiteral("Select your ") + name +
                                           QStringLiteral(" folder to grant Quivane scanning permission.")};
     if (const auto chosen = services_.pickFolder(this, request)) requestScan(*chosen);
-  } else if (alert.clickedButton() == settings) {
+  } else if (settings && alert.clickedButton() == settings) {
     platform::openLink(*services_.workspace, kPrivacySettingsLink);
   }
+}
+
+void MainWindowView::showCloudFolderMissing(const QString& name) {
+  QMessageBox alert(QMessageBox::Information, QStringLiteral("Folder Not Found"), QStringLiteral("Folder Not Found"),
+                    QMessageBox::NoButton, window());
+  alert.setObjectName("cloudFolderMissingAlert");
+  alert.setTextFormat(Qt::PlainText);
+  alert.setInformativeText(QStringLiteral("Your ") + name +
+                           QStringLiteral(" folder does not exist on this computer.\n\nClick 'Choose Another "
+                                          "Folder...' to select a folder to scan instead."));
+  alert.setWindowModality(Qt::ApplicationModal);
+  QPushButton* choose = alert.addButton(QStringLiteral("Choose Another Folder..."), QMessageBox::ActionRole);
+  QPushButton* cancel = alert.addButton(QStringLiteral("Cancel"), QMessageBox::ActionRole);
+  alert.setDefaultButton(choose);
+  alert.setEscapeButton(cancel);
+  ui::prepareAlertTexts(alert);
+  alert.exec();
+  if (alert.clickedButton() == choose) chooseCustomFolder();
 }
 
 void MainWindowView::chooseCustomFolder() {
@@ -223,7 +248,7 @@ QWidget* MainWindowView::makePage(NavigationSection section) {
     case NavigationSection::monitor:
       return new SystemMonitorView(systemMonitor_.get(), theme, detail_);
     case NavigationSection::settings:
-      return new ThemeSelectorView(theme, contact::supportContact(), services_.workspace, detail_);
+      return new ThemeSelectorView(theme, services_.contacts.supportContact(), services_.workspace, detail_);
   }
   return new QWidget(detail_);
 }

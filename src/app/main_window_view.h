@@ -62,7 +62,8 @@ class MainWindowView : public QWidget {
   void rescan() { storage_->rescan(); }
   // The cloud folders of the folder menu, read from the file system on each call.
   std::vector<CloudItem> cloudStorageItems() const { return storage_->cloudStorageItems(); }
-  // Scans a readable cloud folder, else asks for access.
+  // Scans a readable cloud folder; else says that a missing one is not found, or asks for access to
+  // one that is refused.
   void requestCloudAccessAndScan(const QString& name, const platform::Path& directory);
   // Shows the folder picker and scans the chosen folder.
   void chooseCustomFolder();
@@ -89,6 +90,8 @@ class MainWindowView : public QWidget {
 
  private:
   void firstAppearance();
+  // The prompt for a cloud folder that does not exist; it offers the folder picker instead.
+  void showCloudFolderMissing(const QString& name);
   // Replaces the page below the toolbar (the old one is hidden at once, cut off from the engines and
   // deleted later, since the request may come from inside it).
   void rebuildPage();

@@ -2,7 +2,6 @@
 
 #include "app/app_delegate.h"
 #include "app/build_info.h"
-#include "app/contact_settings.h"
 #include "app/main_window_view.h"
 #include "app/sidebar.h"
 #include "widgets/alerts.h"
@@ -13,9 +12,10 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <string_view>
 
 QuivaneApp::QuivaneApp(Environment environment, ShellServices services) {
-  delegate_ = std::make_unique<AppDelegate>(services.workspace);
+  delegate_ = std::make_unique<AppDelegate>(services.workspace, services.contacts);
   window_ = std::make_unique<QMainWindow>();
   window_->setObjectName("appWindow");
   window_->setWindowTitle(QStringLiteral("Quivane"));
@@ -53,13 +53,21 @@ void QuivaneApp::installCommands() {
     sidebar->setText(column->isVisible() ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"));
   });
 
+  // Each entry of the Help menu only with the contact it leads to; without any, no Help menu.
+  const ContactSettings& contacts = delegate_->contacts();
+  if (!contacts.hasHelp()) return;
   QMenu* help = bar->addMenu(QStringLiteral("Help"));
   QAction* helpPanel = help->addAction(ui::literalText(QStringLiteral("Quivane Help & Support")));
   connect(helpPanel, &QAction::triggered, delegate_.get(), &AppDelegate::showHelpPanel);
-  QAction* mail = help->addAction(QStringLiteral("Email Support (") + contact::supportEmailAddress() + QStringLiteral(")"));
-  connect(mail, &QAction::triggered, delegate_.get(), &AppDelegate::openSupportMail);
-  QAction* guides = help->addAction(QStringLiteral("Online User Guides"));
-  connect(guides, &QAction::triggered, delegate_.get(), &AppDelegate::openGuides);
+  if (!contacts.supportEmail.isEmpty()) {
+    QAction* mail = help->addAction(
+        ui::literalText(QStringLiteral("Email Support (") + contacts.supportEmail + QStringLiteral(")")));
+    connect(mail, &QAction::triggered, delegate_.get(), &AppDelegate::openSupportMail);
+  }
+  if (!contacts.guidesPage.isEmpty()) {
+    QAction* guides = help->addAction(QStringLiteral("Online User Guides"));
+    connect(guides, &QAction::triggered, delegate_.get(), &AppDelegate::openGuides);
+  }
 }
 
 void QuivaneApp::launch() {
@@ -75,4 +83,40 @@ void setApplicationIdentity() {
   QCoreApplication::setApplicationName(QStringLiteral("Quivane"));
   QCoreApplication::setApplicationVersion(QLatin1String(build_info::version));
   QGuiApplication::setDesktopFileName(QLatin1String(build_info::desktopFileName));
+}
+
+bool hasGraphicalSession(int argc, const char* const* argv, const std::function<std::string(const char*)>& variable) {
+  std::string platform = variable("QT_QPA_PLATFORM");
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-platform" || argument == "--platform") platform = argv[i + 1];
+  }
+  const bool x11 = !variable("DISPLAY").empty();
+  const bool wayland = !variable("WAYLAND_DISPLAY").empty();
+  if (platform.empty()) return x11 || wayland;
+  // A list of plug-ins is tried in turn, each name possibly followed by ":options".
+  std::string_view rest = platform;
+  while (!rest.empty()) {
+    const size_t end = rest.find(';');
+    std::string_view name = rest.substr(0, end);
+    name = name.substr(0, name.find(':'));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (name.empty()) continue;
+    if (name == "xcb") {
+      if (x11) return true;
+    } else if (name.starts_with("wayland")) {
+      if (wayland) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::optional<int> refuseWithoutGraphicalSession(int argc, const char* const* argv,
+                                                 const std::function<std::string(const char*)>& variable,
+                                                 std::ostream& errors) {
+  if (hasGraphicalSession(argc, argv, variable)) return std::nullopt;
+  errors << "quivane: Quivane needs a graphical session, but no X11 or Wayland display was found.\n";
+  return 1;
 }

@@ -4,7 +4,11 @@
 #include "engines/environment.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 
 class AppDelegate;
 class MainWindowView;
@@ -36,3 +40,14 @@ class QuivaneApp : public QObject {
 // Names the application to the desktop: its organisation, name and version, and the desktop entry
 // that gives its windows their icon and name.
 void setApplicationIdentity();
+
+// Whether a window can be shown: the platform plug-in asked for (the -platform argument, else
+// QT_QPA_PLATFORM) is one that draws without a display server (offscreen, minimal, ...), or
+// DISPLAY (xcb) or WAYLAND_DISPLAY (wayland) names one. `variable` reads the environment.
+bool hasGraphicalSession(int argc, const char* const* argv, const std::function<std::string(const char*)>& variable);
+
+// Before the application object exists: without a graphical session, writes one line saying so to
+// `errors` and gives the exit status; otherwise nullopt.
+std::optional<int> refuseWithoutGraphicalSession(int argc, const char* const* argv,
+                                                 const std::function<std::string(const char*)>& variable,
+                                                 std::ostream& errors);

@@ -23,6 +23,7 @@ std::optional<platform::Path> pickFolderWithDialog(QWidget* parent, const Folder
 // Shares the process-wide workspace, so a replacement made by a test applies here too.
 class ProcessWorkspace : public platform::Workspace {
  public:
+  bool canOpenUrl(const QUrl& url) const override { return platform::workspace().canOpenUrl(url); }
   void openUrl(const QUrl& url) override { platform::workspace().openUrl(url); }
   void revealInFileManager(const platform::Path& path) override { platform::workspace().revealInFileManager(path); }
   void copyPathToClipboard(const platform::Path& path) override { platform::workspace().copyPathToClipboard(path); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/contact_settings.h"
 #include "platform/path.h"
 #include "platform/workspace.h"
 
@@ -17,13 +18,15 @@ struct FolderPickerRequest {
   QString message;                               // shown above the listing; may be empty
 };
 
-// The services of the shell that tests substitute: the workspace and the folder picker.
+// The services of the shell that tests substitute: the workspace, the folder picker and the support
+// contacts.
 struct ShellServices {
   std::shared_ptr<platform::Workspace> workspace;
   // Shows the picker modally; nullopt when the user cancels.
   std::function<std::optional<platform::Path>(QWidget* parent, const FolderPickerRequest&)> pickFolder;
+  ContactSettings contacts = ContactSettings::configured();
 
-  // The process-wide workspace and the Qt folder dialog.
+  // The process-wide workspace, the Qt folder dialog and the build's contacts.
   static ShellServices system();
 };
 

@@ -40,24 +40,27 @@ size_t utf8SequenceLength(std::string_view bytes, size_t at) {
   return 0;
 }
 
-// The system-settings links name a pane of another platform; here they open the desktop's privacy
-// settings when a known opener is installed, and nothing otherwise.
-void openDesktopPrivacySettings() {
+bool isSystemSettingsLink(const QUrl& url) { return url.scheme() == QLatin1String("x-apple.systempreferences"); }
+
+// The desktop's privacy settings, which the system-settings links open: the program and its
+// arguments, or an empty program where no known one is installed.
+std::pair<QString, QStringList> privacySettingsProgram() {
   const QString gnome = QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
-  if (!gnome.isEmpty()) {
-    QProcess::startDetached(gnome, {QStringLiteral("privacy")});
-    return;
-  }
-  const QString kde = QStandardPaths::findExecutable(QStringLiteral("systemsettings"));
-  if (!kde.isEmpty()) QProcess::startDetached(kde, {});
+  if (!gnome.isEmpty()) return {gnome, {QStringLiteral("privacy")}};
+  return {QStandardPaths::findExecutable(QStringLiteral("systemsettings")), {}};
 }
 
 }  // namespace
 
+bool SystemWorkspace::canOpenUrl(const QUrl& url) const {
+  return url.isValid() && (!isSystemSettingsLink(url) || !privacySettingsProgram().first.isEmpty());
+}
+
 void SystemWorkspace::openUrl(const QUrl& url) {
   if (!url.isValid()) return;
-  if (url.scheme() == QLatin1String("x-apple.systempreferences")) {
-    openDesktopPrivacySettings();
+  if (isSystemSettingsLink(url)) {
+    const auto [program, arguments] = privacySettingsProgram();
+    if (!program.isEmpty()) QProcess::startDetached(program, arguments);
     return;
   }
   QDesktopServices::openUrl(url);

@@ -14,6 +14,8 @@ namespace platform {
 class Workspace {
  public:
   virtual ~Workspace() = default;
+  // Whether openUrl has something to hand the link to. A valid link is taken to have a handler.
+  virtual bool canOpenUrl(const QUrl& url) const { return url.isValid(); }
   // Hands the link to its handler (browser, mail client, ...); the outcome is not reported.
   virtual void openUrl(const QUrl& url) = 0;
   // Shows the item selected in the desktop's file manager, else opens its parent folder.
@@ -25,6 +27,9 @@ class Workspace {
 // QDesktopServices, the freedesktop FileManager1 service over the session bus, QClipboard.
 class SystemWorkspace : public Workspace {
  public:
+  // The system-settings links of another platform open the desktop's privacy settings, so they
+  // have a handler only where GNOME's or KDE's settings program is installed.
+  bool canOpenUrl(const QUrl& url) const override;
   void openUrl(const QUrl& url) override;
   void revealInFileManager(const Path& path) override;
   void copyPathToClipboard(const Path& path) override;

@@ -19,10 +19,23 @@ using namespace app_testing;
 
 namespace {
 
+// The entries a menu shows.
 QStringList entries(const QList<QAction*>& actions) {
   QStringList texts;
-  for (QAction* action : actions) texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+  for (QAction* action : actions)
+    if (action->isVisible()) texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
   return texts;
+}
+
+// The architecture is the build's.
+QString buildArchitecture() {
+#if defined(__x86_64__)
+  return "x86-64";
+#elif defined(__aarch64__)
+  return "arm64";
+#else
+  return QSysInfo::buildCpuArchitecture();
+#endif
 }
 
 }  // namespace
@@ -30,12 +43,12 @@ QStringList entries(const QList<QAction*>& actions) {
 TEST(AppDelegate, StatusMenuEntriesAndShortcuts) {
   initAppResources();
   auto workspace = std::make_shared<RecordingWorkspace>();
-  AppDelegate delegate(workspace);
+  AppDelegate delegate(workspace, fullContacts());
   delegate.applicationDidFinishLaunching();
   ASSERT_NE(delegate.statusMenu(), nullptr);
   EXPECT_EQ(entries(delegate.statusMenu()->actions()),
             (QStringList{"Quivane Storage Studio", "---", "Open Storage Lucigram", "About Quivane",
-                         "Help && Support (support@quivane.app)", "---", "Quit Quivane"}));
+                         "Help && Support (help@example.org)", "---", "Quit Quivane"}));
   EXPECT_EQ(delegate.openStorageAction()->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_EQ(delegate.quitAction()->shortcut(), QKeySequence("Ctrl+Q"));
   EXPECT_TRUE(delegate.storageStudioAction()->shortcut().isEmpty());
@@ -48,24 +61,16 @@ TEST(AppDelegate, StatusMenuEntriesAndShortcuts) {
 
 TEST(AppDelegate, AboutPanel) {
   auto workspace = std::make_shared<RecordingWorkspace>();
-  AppDelegate delegate(workspace);
+  AppDelegate delegate(workspace, fullContacts());
   AlertSeen seen;
   answerNextAlert("OK", &seen);
   delegate.showAboutPanel();
   EXPECT_EQ(seen.text, "Quivane");
-  // The architecture is the build's.
-#if defined(__x86_64__)
-  const QString architecture = "x86-64";
-#elif defined(__aarch64__)
-  const QString architecture = "arm64";
-#else
-  const QString architecture = QSysInfo::buildCpuArchitecture();
-#endif
   EXPECT_EQ(seen.informativeText,
-            "Version 1.0.0 (Native " + architecture +
+            "Version 1.0.0 (Native " + buildArchitecture() +
                 ")\n\nNext-Generation Storage Lucigram, 1-Click Smart Care, App "
-                "Residue Cleaner, Duplicate Hunter & Live Telemetry.\n\nSupport: support@quivane.app\nWebsite: "
-                "https://quivane.app\n\n100% Local & Privacy-First.");
+                "Residue Cleaner, Duplicate Hunter & Live Telemetry.\n\nSupport: help@example.org\nWebsite: "
+                "https://example.org\n\n100% Local & Privacy-First.");
   EXPECT_EQ(seen.shownButtons, (QStringList{"OK", "Contact Support"}));
   EXPECT_EQ(seen.format, Qt::PlainText);
   EXPECT_EQ(seen.informativeFormat, Qt::PlainText);
@@ -73,7 +78,7 @@ TEST(AppDelegate, AboutPanel) {
 
   answerNextAlert("Contact Support", nullptr);
   delegate.aboutAction()->trigger();
-  EXPECT_EQ(workspace->opened, (std::vector<QString>{"mailto:support@quivane.app"}));
+  EXPECT_EQ(workspace->opened, (std::vector<QString>{"mailto:help@example.org"}));
 }
 
 TEST(AppDelegate, HelpPanelButtons) {
@@ -81,23 +86,121 @@ TEST(AppDelegate, HelpPanelButtons) {
     const char* button;
     std::vector<QString> opened;
   } cases[] = {
-      {"Email Support", {"mailto:support@quivane.app"}},
-      {"Visit Guides", {"https://quivane.app/guides/"}},
+      {"Email Support", {"mailto:help@example.org"}},
+      {"Visit Guides", {"https://example.org/guides/"}},
       {"Close", {}},
   };
   for (const Case& c : cases) {
     auto workspace = std::make_shared<RecordingWorkspace>();
-    AppDelegate delegate(workspace);
+    AppDelegate delegate(workspace, fullContacts());
     AlertSeen seen;
     answerNextAlert(c.button, &seen);
     delegate.showHelpPanel();
     EXPECT_EQ(seen.text, "Quivane Help & Support");
     EXPECT_EQ(seen.informativeText,
-              "Direct Email:\nsupport@quivane.app\n\nDocumentation & Guides:\nhttps://quivane.app/guides/\n\nWe "
+              "Direct Email:\nhelp@example.org\n\nDocumentation & Guides:\nhttps://example.org/guides/\n\nWe "
               "typically respond within 24 hours.");
     EXPECT_EQ(seen.shownButtons, (QStringList{"Email Support", "Visit Guides", "Close"}));
     EXPECT_EQ(seen.informativeFormat, Qt::PlainText);
     EXPECT_EQ(workspace->opened, c.opened) << c.button;
+  }
+}
+
+// Each contact that is not set takes with it the lines, buttons and menu entries that use it, and
+// the Help panel's promise of a reply goes with the address.
+TEST(AppDelegate, UnsetContactsAreLeftOut) {
+  initAppResources();
+  const QString version = "Version 1.0.0 (Native " + buildArchitecture() + ")";
+  const QString features =
+      "Next-Generation Storage Lucigram, 1-Click Smart Care, App Residue Cleaner, Duplicate Hunter & Live Telemetry.";
+  const QString local = "100% Local & Privacy-First.";
+  struct Case {
+    const char* what;
+    ContactSettings contacts;
+    QString about;
+    QStringList aboutButtons;
+    QString helpEntry;  // the status menu's, empty when absent
+    QString help;
+    QStringList helpButtons;
+    QStringList helpMenu;  // the window's Help menu, empty when absent
+  } cases[] = {
+      {"none", {}, version + "\n\n" + features + "\n\n" + local, {"OK"}, "", "", {"Close"}, {}},
+      {"an address",
+       {"help@example.org", "", ""},
+       version + "\n\n" + features + "\n\nSupport: help@example.org\n\n" + local,
+       {"OK", "Contact Support"},
+       "Help && Support (help@example.org)",
+       "Direct Email:\nhelp@example.org\n\nWe typically respond within 24 hours.",
+       {"Email Support", "Close"},
+       {"Quivane Help && Support", "Email Support (help@example.org)"}},
+      {"a website",
+       {"", "https://example.org", ""},
+       version + "\n\n" + features + "\n\nWebsite: https://example.org\n\n" + local,
+       {"OK"},
+       "",
+       "",
+       {"Close"},
+       {}},
+      {"a guides page",
+       {"", "", "https://example.org/guides/"},
+       version + "\n\n" + features + "\n\n" + local,
+       {"OK"},
+       "Help && Support",
+       "Documentation & Guides:\nhttps://example.org/guides/",
+       {"Visit Guides", "Close"},
+       {"Quivane Help && Support", "Online User Guides"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree home;
+    ScriptedServices scripted;
+    scripted.contacts = c.contacts;
+    QuivaneApp app(fixtureEnvironment(home.root()), scripted.services());
+    AppDelegate* delegate = app.appDelegate();
+    delegate->applicationDidFinishLaunching();
+    QStringList status{"Quivane Storage Studio", "---", "Open Storage Lucigram", "About Quivane"};
+    if (!c.helpEntry.isEmpty()) status << c.helpEntry;
+    status += QStringList{"---", "Quit Quivane"};
+    EXPECT_EQ(entries(delegate->statusMenu()->actions()), status);
+
+    QMenu* helpMenu = nullptr;
+    for (QAction* menu : app.window()->menuBar()->actions())
+      if (menu->text() == "Help") helpMenu = menu->menu();
+    EXPECT_EQ(helpMenu ? entries(helpMenu->actions()) : QStringList(), c.helpMenu);
+
+    AlertSeen about;
+    answerNextAlert("OK", &about);
+    delegate->showAboutPanel();
+    EXPECT_EQ(about.informativeText, c.about);
+    EXPECT_EQ(about.shownButtons, c.aboutButtons);
+    AlertSeen help;
+    answerNextAlert("Close", &help);
+    delegate->showHelpPanel();
+    EXPECT_EQ(help.informativeText, c.help);
+    EXPECT_EQ(help.shownButtons, c.helpButtons);
+    EXPECT_TRUE(scripted.workspace->opened.empty());
+  }
+}
+
+// Escape closes either panel and opens nothing.
+TEST(AppDelegate, EscapeClosesThePanels) {
+  const struct {
+    const char* panel;
+    void (AppDelegate::*show)();
+  } cases[] = {{"About", &AppDelegate::showAboutPanel}, {"Help", &AppDelegate::showHelpPanel}};
+  for (const auto& c : cases) {
+    auto workspace = std::make_shared<RecordingWorkspace>();
+    AppDelegate delegate(workspace, fullContacts());
+    bool closed = false;
+    onNextModal([&closed](QWidget* modal) {
+      QTest::keyClick(modal, Qt::Key_Escape);
+      closed = !modal->isVisible();
+      if (!closed)  // let the test go on
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) box->reject();
+    });
+    (delegate.*c.show)();
+    EXPECT_TRUE(closed) << c.panel;
+    EXPECT_TRUE(workspace->opened.empty()) << c.panel;
   }
 }
 
@@ -116,9 +219,9 @@ TEST(QuivaneApp, WindowCommandsAndBringToFront) {
                           delegate->helpAction(), delegate->quitAction()})
     EXPECT_TRUE(appMenu.contains(action)) << action->text().toStdString();
   EXPECT_EQ(entries(menus[2]->menu()->actions()),
-            (QStringList{"Quivane Help && Support", "Email Support (support@quivane.app)", "Online User Guides"}));
+            (QStringList{"Quivane Help && Support", "Email Support (help@example.org)", "Online User Guides"}));
   menus[2]->menu()->actions()[2]->trigger();
-  EXPECT_EQ(scripted.workspace->opened, (std::vector<QString>{"https://quivane.app/guides/"}));
+  EXPECT_EQ(scripted.workspace->opened, (std::vector<QString>{"https://example.org/guides/"}));
 
   QAction* sidebar = menus[1]->menu()->actions().value(0);
   ASSERT_NE(sidebar, nullptr);
@@ -149,7 +252,7 @@ TEST(QuivaneApp, IdentityComesFromTheProject) {
   EXPECT_EQ(QCoreApplication::applicationName(), "Quivane");
   // The project version, which the About panel shows too.
   EXPECT_EQ(QCoreApplication::applicationVersion(), build_info::version);
-  EXPECT_TRUE(aboutPanelText().startsWith("Version " + QCoreApplication::applicationVersion() + " ("));
+  EXPECT_TRUE(aboutPanelText({}).startsWith("Version " + QCoreApplication::applicationVersion() + " ("));
   // The desktop entry's name without ".desktop", which is also the icon's name.
   EXPECT_EQ(QGuiApplication::desktopFileName(), "app.quivane.Quivane");
   QCoreApplication::setOrganizationName(organization);

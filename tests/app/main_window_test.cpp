@@ -420,6 +420,66 @@ TEST(CloudAccess, UnreadableFolderAsksWithTheExactTexts) {
   EXPECT_TRUE(waitUntil([&] { return w.view.diskScanner()->rootItem()->url() == granted; }));
 }
 
+// Where the desktop has no settings program, the prompt neither offers one nor tells to open it.
+TEST(CloudAccess, NoSettingsButtonWhereThereAreNoSettingsToOpen) {
+  struct SettingsLessWorkspace : RecordingWorkspace {
+    bool canOpenUrl(const QUrl& url) const override { return url.scheme() != "x-apple.systempreferences"; }
+  };
+  FixtureTree home;
+  const platform::Path dropbox = home.folder("Library/CloudStorage/Dropbox");
+  auto files = std::make_shared<RefusingFileManager>();
+  files->refused.insert(dropbox);
+  ScriptedServices scripted;
+  scripted.workspace = std::make_shared<SettingsLessWorkspace>();
+  MainWindowView view(fixtureEnvironment(home.root(), nullptr, files), scripted.services());
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return view.diskScanner()->rootItem() && !view.diskScanner()->isScanning(); }));
+
+  AlertSeen seen;
+  answerNextAlert("Cancel", &seen);
+  view.requestCloudAccessAndScan("Dropbox", dropbox);
+  EXPECT_EQ(seen.text, "Permission Required for Dropbox");
+  EXPECT_EQ(seen.informativeText,
+            "The system requires permission to scan your Dropbox files.\n\nClick 'Grant Permission' to select your "
+            "Dropbox folder and authorize access.");
+  EXPECT_EQ(seen.shownButtons, (QStringList{"Grant Permission", "Cancel"}));
+  EXPECT_TRUE(scripted.workspace->opened.empty());
+}
+
+// A cloud folder that does not exist is not found, not refused: no permission is asked for and no
+// settings are offered; the picker stands in for it.
+TEST(CloudAccess, MissingFolderIsNotFound) {
+  FixtureTree home;
+  const platform::Path chosen = home.folder("Chosen");
+  const platform::Path iCloud = home.path("Library/Mobile Documents/com~apple~CloudDocs");
+  ShownWindow w(home);
+
+  AlertSeen seen;
+  answerNextAlert("Cancel", &seen);
+  w.view.requestCloudAccessAndScan("iCloud Drive", iCloud);
+  EXPECT_EQ(seen.title, "Folder Not Found");
+  EXPECT_EQ(seen.text, "Folder Not Found");
+  EXPECT_EQ(seen.informativeText,
+            "Your iCloud Drive folder does not exist on this computer.\n\nClick 'Choose Another Folder...' to select "
+            "a folder to scan instead.");
+  EXPECT_EQ(seen.shownButtons, (QStringList{"Choose Another Folder...", "Cancel"}));
+  EXPECT_EQ(seen.informativeFormat, Qt::PlainText);
+  EXPECT_TRUE(w.scripted.requests.empty());
+  EXPECT_EQ(w.view.selectedTargetFolder(), home.root());
+
+  onNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+  w.view.requestCloudAccessAndScan("iCloud Drive", iCloud);
+  EXPECT_TRUE(w.scripted.requests.empty());
+
+  w.scripted.answer = chosen;
+  answerNextAlert("Choose Another Folder...", nullptr);
+  w.view.requestCloudAccessAndScan("iCloud Drive", iCloud);
+  ASSERT_EQ(w.scripted.requests.size(), 1u);
+  EXPECT_EQ(w.scripted.requests[0].prompt, "Lucigram Storage");
+  EXPECT_EQ(w.view.selectedTargetFolder(), chosen);
+  EXPECT_TRUE(w.scripted.workspace->opened.empty());
+}
+
 TEST(CloudAccess, EscapeInTheAccessAlertCancels) {
   FixtureTree home;
   const platform::Path dropbox = home.folder("Library/CloudStorage/Dropbox");

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +29,29 @@ TEST(Workspace, OpenLinkHandsOnlyValidLinksOver) {
     platform::openLink(workspace, QString::fromUtf8(c.text));
     EXPECT_EQ(workspace.opened.size(), c.opened ? 1u : 0u) << c.text;
   }
+}
+
+// The system-settings link has a handler only where a settings program is on the PATH; other
+// valid links are taken to have one.
+TEST(Workspace, SystemSettingsOpenOnlyWhereAProgramIsInstalled) {
+  QTemporaryDir bin;
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toUtf8());
+  platform::SystemWorkspace system;
+  const QUrl settings("x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders");
+  const bool withoutProgram = system.canOpenUrl(settings);
+  const bool mail = system.canOpenUrl(QUrl("mailto:help@example.org"));
+  QFile program(bin.filePath("systemsettings"));
+  const bool made = program.open(QIODevice::WriteOnly) && program.write("#!/bin/sh\n") > 0;
+  program.close();
+  program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const bool withProgram = system.canOpenUrl(settings);
+  qputenv("PATH", path);
+  ASSERT_TRUE(made);
+  EXPECT_FALSE(withoutProgram);
+  EXPECT_TRUE(mail);
+  EXPECT_TRUE(withProgram);
+  EXPECT_FALSE(system.canOpenUrl(QUrl()));
 }
 
 TEST(Workspace, FileUrlKeepsTheBytesOfTheName) {

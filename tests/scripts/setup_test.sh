@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/setup.sh with missing packages, run against stand-ins for id, dpkg-query, apt-get and sudo
 # on a PATH of their own: as root it installs, as a user through sudo, and as a user without sudo it
-# installs nothing, names the command to run as root and fails.
+# installs nothing, names the command to run as root and fails. apt-get is never made quiet, so its
+# progress shows.
 set -uo pipefail
 setup=$(cd "$(dirname "$0")/../.." && pwd)/scripts/setup.sh
 work=$(mktemp -d)
@@ -34,14 +35,17 @@ run() {
 
 run root 0 no
 [ "$(cat "$work/root/status")" = 0 ] || fail "as root: exit status $(cat "$work/root/status")"
-grep -qx 'apt-get install -y -qq --no-install-recommends libicu-dev' "$work/root/calls" 2>/dev/null ||
+grep -qx 'apt-get install -y --no-install-recommends libicu-dev' "$work/root/calls" 2>/dev/null ||
   fail "as root: libicu-dev was not installed"
 grep -q '^sudo' "$work/root/calls" 2>/dev/null && fail "as root: sudo was called"
+grep -qx 'apt-get update' "$work/root/calls" 2>/dev/null || fail "as root: the package lists were not updated"
+grep -qE '^apt-get .*(^| )(-q+|--quiet)( |=|$)' "$work/root/calls" 2>/dev/null &&
+  fail "as root: apt-get was made quiet"
 
 run user-with-sudo 1000 yes
 [ "$(cat "$work/user-with-sudo/status")" = 0 ] || fail "with sudo: exit status $(cat "$work/user-with-sudo/status")"
 grep -qx 'sudo apt-get' "$work/user-with-sudo/calls" 2>/dev/null || fail "with sudo: apt-get did not run through sudo"
-grep -qx 'apt-get install -y -qq --no-install-recommends libicu-dev' "$work/user-with-sudo/calls" 2>/dev/null ||
+grep -qx 'apt-get install -y --no-install-recommends libicu-dev' "$work/user-with-sudo/calls" 2>/dev/null ||
   fail "with sudo: libicu-dev was not installed"
 
 run user-without-sudo 1000 no
@@ -52,4 +56,4 @@ grep -qF 'apt-get update && apt-get install -y --no-install-recommends libicu-de
 grep -q 'not found' "$work/user-without-sudo/err" && fail "without sudo: $(cat "$work/user-without-sudo/err")"
 
 [ "$failures" -eq 0 ] || exit 1
-echo "setup test: installs as root and through sudo, and without sudo names the command to run as root"
+echo "setup test: installs as root and through sudo with apt's progress shown, and without sudo names the command to run as root"

@@ -228,6 +228,11 @@ ThemeSelectorView::ThemeSelectorView(ThemeManager* themeManager, SupportContact 
   buttons->addWidget(guides_);
   helpRow->addLayout(buttons);
   page->addWidget(help_);
+  // What has no contact behind it is left out; without any contact, the whole card.
+  email_address_->setVisible(!contact_.emailAddress.isEmpty());
+  email_->setVisible(!contact_.mailLink.isEmpty());
+  guides_->setVisible(!contact_.guidesLink.isEmpty());
+  help_->setVisible(!contact_.mailLink.isEmpty() || !contact_.guidesLink.isEmpty());
 
   auto links = [this] { return workspace_ ? workspace_.get() : &platform::workspace(); };
   connect(email_, &QAbstractButton::clicked, this, [this, links] { platform::openLink(*links(), contact_.mailLink); });

@@ -30,7 +30,7 @@ QString themeDescription(AppTheme theme);
 // The first two lines of a text laid out at a width; the second ends in an ellipsis when cut.
 QStringList firstTwoLines(const QString& text, const QFont& font, int width);
 
-// Where the help card's support links lead.
+// Where the help card's support links lead; an empty one leaves out what uses it.
 struct SupportContact {
   QString emailAddress;
   QString mailLink;

@@ -3,6 +3,7 @@
 #include "widgets/buttons.h"
 #include "widgets/paint.h"
 #include "widgets/fonts.h"
+#include "widgets/panels.h"
 #include "platform/workspace.h"
 #include "theme/app_theme.h"
 #include "theme/theme_manager.h"
@@ -95,6 +96,27 @@ TEST_F(ThemesPage, HelpCardButtonsOpenTheSupportLinks) {
   QTest::mouseClick(page.emailButton(), Qt::LeftButton);
   QTest::mouseClick(page.guidesButton(), Qt::LeftButton);
   EXPECT_EQ(workspace->opened, (std::vector<QString>{"mailto:support@quivane.app", "https://quivane.app/guides/"}));
+}
+
+// A contact that is not set leaves out what uses it; with none, the help card goes.
+TEST_F(ThemesPage, HelpCardLeavesOutUnsetContacts) {
+  ThemeManager manager;
+  const struct {
+    const char* what;
+    SupportContact contact;
+    bool card, email, guides;
+  } cases[] = {
+      {"none", {}, false, false, false},
+      {"an address", {"help@example.org", "mailto:help@example.org", ""}, true, true, false},
+      {"a guides page", {"", "", "https://example.org/guides/"}, true, false, true},
+  };
+  for (const auto& c : cases) {
+    ThemeSelectorView page(&manager, c.contact);
+    page.show();
+    EXPECT_EQ(page.helpCard()->isVisible(), c.card) << c.what;
+    EXPECT_EQ(page.emailButton()->isVisibleTo(&page), c.email) << c.what;
+    EXPECT_EQ(page.guidesButton()->isVisibleTo(&page), c.guides) << c.what;
+  }
 }
 
 TEST_F(ThemesPage, DescriptionsAndTheTwoLineCut) {
