@@ -424,7 +424,7 @@ TEST_F(DuplicateScannerTest, ASetWhoseKeptCopyIsGoneOrChangedKeepsItsSelectedCop
     EXPECT_TRUE(std::filesystem::exists(tree_.path(std::string("root/") + kept))) << kept;
   }
   EXPECT_FALSE(std::filesystem::exists(tree_.path("root/whole-b")));
-  EXPECT_EQ(scanner_->statusMessage(), "Moved 1 duplicate files (" + platform::formatFileBytes(kMiB + 3) +
+  EXPECT_EQ(scanner_->statusMessage(), "Moved 1 duplicate file (" + platform::formatFileBytes(kMiB + 3) +
                                            ") to Trash. 6 files could not be removed.");
 }
 
