@@ -63,6 +63,7 @@ class AdministratorRunner : public platform::ScriptRunner {
   int runAsAdministrator(const std::vector<std::string>& argv) override {
     scripts.push_back(argv);
     if (!executes_) return 126;
+    if (argv.empty()) return 64;
     std::optional<platform::PrivilegedRequest> request =
         platform::parsePrivilegedArguments(std::vector<std::string>(argv.begin() + 1, argv.end()));
     if (!request) return 64;
