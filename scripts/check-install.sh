@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build (${1:-${BUILD_DIR:-build}}) into a temporary prefix and checks what lands there: the
-# executable, the desktop entry, the icons, the metainfo and the symbol font's licence notice. Where
-# desktop-file-validate and appstreamcli are installed, the desktop entry and the metainfo must also
-# pass them.
+# executable, the desktop entry, the icons, the metainfo, the polkit action of the administrator's
+# step and the symbol font's licence notice. Where desktop-file-validate, appstreamcli and xmllint
+# are installed, the desktop entry, the metainfo and the polkit action must also pass them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-${BUILD_DIR:-build}}
@@ -13,6 +13,7 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 id=app.quivane.Quivane
 desktop=$prefix/share/applications/$id.desktop
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
+policy=$prefix/share/polkit-1/actions/$id.policy
 failures=0
 fail() { echo "install check: $*" >&2; failures=$((failures + 1)); }
 
@@ -59,5 +60,29 @@ if [ -f "$metainfo" ]; then
   fi
 fi
 
+if [ -f "$policy" ]; then
+  # The action names the helper where the build installs it (the configured prefix, not this one).
+  configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build_dir/CMakeCache.txt")
+  bindir=$(sed -n 's/^CMAKE_INSTALL_BINDIR:PATH=//p' "$build_dir/CMakeCache.txt")
+  case $bindir in /*) helper=$bindir/quivane-act ;; *) helper=$configured/${bindir:-bin}/quivane-act ;; esac
+  grep -qF "<annotate key=\"org.freedesktop.policykit.exec.path\">$helper</annotate>" "$policy" ||
+    fail "the polkit action does not name the helper $helper"
+  for answer in allow_any allow_inactive allow_active; do
+    grep -q "<$answer>auth_admin</$answer>" "$policy" || fail "the polkit action's $answer is not auth_admin"
+  done
+  if command -v xmllint >/dev/null; then
+    dtd=/usr/share/polkit-1/policyconfig-1.dtd
+    if [ -f "$dtd" ]; then
+      xmllint --noout --nonet --dtdvalid "$dtd" "$policy" || fail "the polkit action does not follow $dtd"
+    else
+      xmllint --noout --nonet "$policy" || fail "the polkit action is not well-formed XML"
+    fi
+  else
+    echo "install check: xmllint is not installed; the polkit action is not validated"
+  fi
+else
+  fail "share/polkit-1/actions/$id.policy, the administrator's step's polkit action, is missing"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
-echo "install check: the executable, the desktop entry, $id's icons, the metainfo and the font licence are in place"
+echo "install check: the executable, the desktop entry, $id's icons, the metainfo, the polkit action and the font licence are in place"

@@ -43,14 +43,12 @@ bool refused(const Path& path, const Environment& env) {
   return platform::isRefusedRemovalTarget(path, env.homeDirectory);
 }
 
-// The administrator's step for the pinned item; true when the item is gone afterwards. The helper
-// program walks the pinned trail itself, so nothing changed while the password prompt shows can
-// redirect it.
+// The administrator's step for the pinned item; true when the helper program reports it done (exit
+// status 0). The helper walks the pinned trail itself, so nothing changed while the password
+// prompt shows can redirect it; whom it acts for it learns from pkexec.
 bool runPrivileged(const platform::PrivilegedRequest& request, const Environment& env) {
   if (env.privilegedHelper.empty()) return platform::isGone(request.item);
-  const std::string command = platform::privilegedCommandLine(env.privilegedHelper, request);
-  if (!env.scriptRunner->run(platform::makeShellScript(command, true))) return false;
-  return platform::isGone(request.item);
+  return env.scriptRunner->runAsAdministrator(platform::privilegedCommand(env.privilegedHelper, request)) == 0;
 }
 
 bool removePinnedWithAdminPrivileges(const ListedItem& pinned, const Environment& env) {
@@ -60,11 +58,11 @@ bool removePinnedWithAdminPrivileges(const ListedItem& pinned, const Environment
   return runPrivileged(request, env);
 }
 
-// Removal for good; when the file manager is denied, the privileged removal. One that another
-// removal took away meanwhile counts as gone.
+// Removal for good; when the file manager is denied, the privileged removal. The step's own outcome
+// decides: one that another removal took away meanwhile is done.
 bool removeForGood(const ListedItem& pinned, const Environment& env) {
   const ActResult result = env.files().removeItem(pinned);
-  if (platform::isGone(pinned)) return true;
+  if (result == ActResult::done) return true;
   if (result != ActResult::denied) return false;
   return removePinnedWithAdminPrivileges(pinned, env);
 }
@@ -78,19 +76,16 @@ bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResor
   const std::optional<ListedItem> pinned = platform::pinnedItem(item);
   if (!pinned) return files.itemState(item) == ItemState::absent;
   files.clearFileFlags(*pinned);
-  if (env.trash->trashItem(*pinned) && platform::isGone(*pinned)) return true;
+  if (env.trash->trashItem(*pinned)) return true;
 
   const platform::HeldFolder fallback = platform::openHomeFallbackTrash(env.homeDirectory, ::geteuid());
   if (!fallback.isOpen()) return platform::isGone(*pinned);
   const ActResult moved = files.moveItem(*pinned, fallback);
-  if (platform::isGone(*pinned)) return true;
+  if (moved == ActResult::done) return true;
   if (moved != ActResult::denied || lastResort == LastResort::none) return false;
   platform::PrivilegedRequest request;
   request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
   request.item = *pinned;
-  request.home = env.homeDirectory;
-  request.uid = ::getuid();
-  request.gid = ::getgid();
   return runPrivileged(request, env);
 }
 
@@ -112,7 +107,7 @@ bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environme
   if (refused(item.path, env)) return false;
   const std::optional<ListedItem> pinned = platform::pinnedItem(item);
   if (!pinned) return env.files().itemState(item) == ItemState::absent;
-  if (!isTrashGroup && env.trash->trashItem(*pinned) && platform::isGone(*pinned)) return true;
+  if (!isTrashGroup && env.trash->trashItem(*pinned)) return true;
   const bool removed = removeForGood(*pinned, env);
   if (removedForGood) *removedForGood = removed;
   return removed;

@@ -8,8 +8,8 @@
 
 // Size measurement and the three removal schemes. Every routine is synchronous and keeps no state.
 // The steps are those of platform/item_actions.h, which states their rules; a scheme pins the item
-// first and returns true when the listed item no longer stands at its place (also when nothing
-// stood there at the start).
+// first and returns true when the step that acted last reports it done, the listed item no longer
+// standing at its place (also when nothing stood there at the start).
 // A symbolic link is never followed into its target; a dangling link is an item like any other.
 
 // Allocated size of every non-folder entry below a folder (hidden entries and package contents
@@ -31,7 +31,8 @@ platform::Path trailBase(const platform::Path& folder, const platform::Path& hom
 // or one the Trash did not take) rather than into the Trash.
 bool deleteItemSafely(const platform::ListedItem& item, bool isTrashGroup, const Environment& env,
                       bool* removedForGood = nullptr);
-// The removal with administrator rights: the helper program removes the item along its trail.
+// The removal with administrator rights: the helper program removes the item along its trail; its
+// exit status tells whether it did.
 bool deleteWithAdminPrivileges(const platform::ListedItem& item, const Environment& env);
 
 // Uninstaller scheme: clear flags, system Trash, move into the home folder's private .Trash under a

@@ -222,16 +222,38 @@ struct PrivilegedRequest {
   enum class Action { remove, moveToHomeTrash };
   Action action = Action::remove;
   ListedItem item{Path()};
-  Path home;      // moveToHomeTrash: the home whose .Trash takes the item
-  uid_t uid = 0;  // moveToHomeTrash: the user the moved item is given to
+  // The user the step acts for, told by how the helper was started and never by its arguments
+  // (privilegedUser): a moved item goes into this home's .Trash and is given to uid and gid; the
+  // home itself is never removed or moved.
+  Path home;
+  uid_t uid = 0;
   gid_t gid = 0;
 };
 
-// The command line that runs the helper at `helper` for the request (every word quoted).
-std::string privilegedCommandLine(const Path& helper, const PrivilegedRequest& request);
+// The helper program at `helper` with its arguments for the request: the action and the item's
+// trail, one word each, for running without a shell.
+std::vector<std::string> privilegedCommand(const Path& helper, const PrivilegedRequest& request);
 // Parses the helper's arguments (argv[1...]); nullopt when they are not a request.
 std::optional<PrivilegedRequest> parsePrivilegedArguments(const std::vector<std::string>& arguments);
+
+// A user's primary group and home folder as the password database gives them.
+struct UserEntry {
+  gid_t gid = 0;
+  Path home;
+};
+using UserLookup = std::function<std::optional<UserEntry>(uid_t)>;
+std::optional<UserEntry> userFromPasswordDatabase(uid_t uid);
+// Sets the request's user (uid, gid, home) from how the helper was started: run by root with
+// PKEXEC_UID (`pkexecUid`, as pkexec sets it), the user it names; run by root without it, root,
+// for a removal only; run by any other user, that user, who gains no rights by it. The group and
+// the home come from `lookup`. False, with the request's user unset, when PKEXEC_UID is not a
+// user id (a number outside uid_t included), when the user is not in the database, or when root
+// without PKEXEC_UID asks for a move.
+bool setPrivilegedUser(PrivilegedRequest& request, const char* pkexecUid, uid_t realUid,
+                       const UserLookup& lookup = userFromPasswordDatabase);
+
 // Carries the request out by the rules above; the item must be pinned (every identity recorded).
+// The protected targets (platform::isRefusedRemovalTarget with the user's home) are refused.
 ActResult runPrivilegedRequest(const PrivilegedRequest& request);
 // The helper program beside this process's executable.
 Path privilegedHelperBesideExecutable();

@@ -1,10 +1,10 @@
-// The administrator's step: the helper program's command line, its parsing, and what it does.
+// The administrator's step: the helper program's command, its parsing, whom it acts for, and what
+// it does.
 
 #include "platform/item_actions.h"
-#include "platform/script_runner.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <cerrno>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace platform {
@@ -57,64 +57,75 @@ bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/
 
 }  // namespace
 
-std::string privilegedCommandLine(const Path& helper, const PrivilegedRequest& request) {
+std::vector<std::string> privilegedCommand(const Path& helper, const PrivilegedRequest& request) {
   const ItemTrail& trail = request.item.trail;
   std::string folders;
   for (const FileIdentity& identity : trail.folders) {
     if (!folders.empty()) folders += ',';
     folders += identityText(identity);
   }
-  std::vector<std::string> words = {helper.native(),
-                                    request.action == PrivilegedRequest::Action::remove ? kRemove : kMoveToHomeTrash,
-                                    request.item.path.native(),
-                                    trail.base.native(),
-                                    folders,
-                                    trail.item ? identityText(*trail.item) : std::string()};
-  if (request.action == PrivilegedRequest::Action::moveToHomeTrash) {
-    words.push_back(request.home.native());
-    words.push_back(std::to_string(request.uid));
-    words.push_back(std::to_string(request.gid));
-  }
-  std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) line += ' ';
-    line += shellQuote(word);
-  }
-  return line;
+  return {helper.native(),
+          request.action == PrivilegedRequest::Action::remove ? kRemove : kMoveToHomeTrash,
+          request.item.path.native(),
+          trail.base.native(),
+          folders,
+          trail.item ? identityText(*trail.item) : std::string()};
 }
 
 std::optional<PrivilegedRequest> parsePrivilegedArguments(const std::vector<std::string>& arguments) {
-  if (arguments.size() < 5) return std::nullopt;
+  if (arguments.size() != 5) return std::nullopt;
   PrivilegedRequest request;
-  size_t expected = 5;
   if (arguments[0] == kRemove) {
     request.action = PrivilegedRequest::Action::remove;
   } else if (arguments[0] == kMoveToHomeTrash) {
     request.action = PrivilegedRequest::Action::moveToHomeTrash;
-    expected = 8;
   } else {
     return std::nullopt;
   }
-  if (arguments.size() != expected) return std::nullopt;
   // Only a whole trail is acted on: an absolute item below an absolute base, every identity given.
   const std::optional<std::vector<FileIdentity>> folders = parseIdentities(arguments[3]);
   const std::optional<FileIdentity> item = parseIdentity(arguments[4]);
   if (!isAbsolute(arguments[1]) || !isAbsolute(arguments[2]) || !folders || !item) return std::nullopt;
   request.item = ListedItem(Path(arguments[1]), ItemTrail{Path(arguments[2]), *folders, *item});
-  if (request.action == PrivilegedRequest::Action::moveToHomeTrash) {
-    const std::optional<uint64_t> uid = number(arguments[6]);
-    const std::optional<uint64_t> gid = number(arguments[7]);
-    if (!isAbsolute(arguments[5]) || !uid || !gid) return std::nullopt;
-    request.home = Path(arguments[5]);
-    request.uid = static_cast<uid_t>(*uid);
-    request.gid = static_cast<gid_t>(*gid);
-  }
   return request;
+}
+
+std::optional<UserEntry> userFromPasswordDatabase(uid_t uid) {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  int err;
+  while ((err = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (1u << 20)) {
+    buffer.resize(buffer.size() * 2);
+  }
+  if (err != 0 || !found || !found->pw_dir) return std::nullopt;
+  return UserEntry{found->pw_gid, Path(found->pw_dir)};
+}
+
+bool setPrivilegedUser(PrivilegedRequest& request, const char* pkexecUid, uid_t realUid, const UserLookup& lookup) {
+  uid_t uid = realUid;
+  if (realUid == 0 && pkexecUid) {
+    // (uid_t)-1 is no user: chown reads it as "leave the owner".
+    const std::optional<uint64_t> named = number(pkexecUid);
+    if (!named || *named >= static_cast<uid_t>(-1)) return false;
+    uid = static_cast<uid_t>(*named);
+  } else if (realUid == 0 && request.action == PrivilegedRequest::Action::moveToHomeTrash) {
+    return false;  // no user to give the moved item to
+  }
+  const std::optional<UserEntry> user = lookup(uid);
+  if (!user || user->gid == static_cast<gid_t>(-1) || !isAbsolute(user->home.native())) return false;
+  request.uid = uid;
+  request.gid = user->gid;
+  request.home = user->home;
+  return true;
 }
 
 ActResult runPrivilegedRequest(const PrivilegedRequest& request) {
   const ListedItem& item = request.item;
   if (!item.trail.item || item.trail.folders.empty() || item.trail.base.empty()) return ActResult::refused;
+  if (request.home.empty() || isRefusedRemovalTarget(item.path, request.home)) return ActResult::refused;
   if (request.action == PrivilegedRequest::Action::remove) return removeItemForGood(item);
   // The user's own .Trash, which must already be theirs and private; the moved item becomes theirs.
   const HeldFolder trash = openHomeFallbackTrash(request.home, request.uid);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <cstring>
 #include <csignal>
 #include <string_view>
@@ -49,20 +50,21 @@ void logErrorOutput(const char* command, int fd) {
   }
 }
 
-// Runs argv and waits for it; the child starts with no signal blocked, its error output goes to
-// the log rather than to the application's.
-void runAndWait(const char* const argv[]) {
+// Runs argv (no shell unless argv names one) and waits for it; the child starts with no signal
+// blocked, its error output goes to the log rather than to the application's. Returns its exit
+// status, ScriptRunner::kNotRun when it could not start or ended by a signal.
+int runAndWait(const char* const argv[]) {
   int errors[2] = {-1, -1};
   if (::pipe2(errors, O_CLOEXEC) != 0) {
     qCInfo(lcScripts, "cannot start %s: %s", argv[0], std::strerror(errno));
-    return;
+    return ScriptRunner::kNotRun;
   }
   pid_t pid = ::fork();
   if (pid < 0) {
     qCInfo(lcScripts, "cannot start %s: %s", argv[0], std::strerror(errno));
     ::close(errors[0]);
     ::close(errors[1]);
-    return;
+    return ScriptRunner::kNotRun;
   }
   if (pid == 0) {
     sigset_t none;
@@ -78,8 +80,9 @@ void runAndWait(const char* const argv[]) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    qCInfo(lcScripts, "%s ended with status %d", argv[0], WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : ScriptRunner::kNotRun;
+  if (exitStatus != 0) qCInfo(lcScripts, "%s ended with status %d", argv[0], exitStatus);
+  return exitStatus;
 }
 
 }  // namespace
@@ -159,6 +162,17 @@ bool SystemScriptRunner::run(const std::string& scriptSource) {
   const char* elevated[] = {"pkexec", "/bin/sh", "-c", script.commandLine.c_str(), nullptr};
   runAndWait(script.withAdministratorPrivileges ? elevated : plain);
   return true;
+}
+
+int SystemScriptRunner::runAsAdministrator(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty() || argv[0][0] != '/') {
+    qCInfo(lcScripts, "not a program to run as the administrator");
+    return kNotRun;
+  }
+  std::vector<const char*> words = {"pkexec"};
+  for (const std::string& word : argv) words.push_back(word.c_str());
+  words.push_back(nullptr);
+  return runAndWait(words.data());
 }
 
 }  // namespace platform

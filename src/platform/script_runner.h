@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -8,12 +9,19 @@ namespace platform {
 //   do shell script "<escaped command line>" [with administrator privileges]
 // unescapes the string literal (\\ and \") and runs the command with /bin/sh -c, through pkexec
 // when administrator privileges are asked. The script text is bytes: paths need not be UTF-8.
+// A program is run as the administrator without any shell: pkexec execs it with its arguments.
 class ScriptRunner {
  public:
   virtual ~ScriptRunner() = default;
   // False when the script cannot be made (not a statement of the form above). Otherwise runs it and
   // returns true whatever the command did; callers decide by what the command left behind.
   virtual bool run(const std::string& scriptSource) = 0;
+  // Runs the program argv[0] (an absolute path) with the arguments argv[1...] through pkexec, which
+  // asks for the administrator's password, and waits for it. Returns the program's exit status;
+  // pkexec's own (126 when the prompt is dismissed, 127 when not authorised) when it does not run
+  // it; kNotRun when nothing could be started or the run ended by a signal.
+  virtual int runAsAdministrator(const std::vector<std::string>& argv) = 0;
+  static constexpr int kNotRun = -1;
 };
 
 struct ShellScript {
@@ -34,6 +42,7 @@ std::string makeShellScript(const std::string& commandLine, bool withAdministrat
 class SystemScriptRunner : public ScriptRunner {
  public:
   bool run(const std::string& scriptSource) override;
+  int runAsAdministrator(const std::vector<std::string>& argv) override;
 };
 
 }  // namespace platform

@@ -29,6 +29,10 @@ class InertScriptRunner : public platform::ScriptRunner {
     scripts.push_back(script);
     return true;
   }
+  int runAsAdministrator(const std::vector<std::string>& argv) override {
+    scripts.push_back(argv.empty() ? std::string() : argv[0]);
+    return 126;
+  }
   std::vector<std::string> scripts;
 };
 

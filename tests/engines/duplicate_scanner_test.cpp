@@ -71,6 +71,7 @@ class StuckFileManager : public platform::PosixFileManager {
 class InertScriptRunner : public platform::ScriptRunner {
  public:
   bool run(const std::string&) override { return true; }
+  int runAsAdministrator(const std::vector<std::string>&) override { return 126; }
 };
 
 class DuplicateScannerTest : public ::testing::Test {

@@ -539,9 +539,9 @@ TEST_F(JunkScannerTest, FailedRemovalFreesNothingAndLeavesTheItem) {
   EXPECT_FALSE(std::filesystem::exists(gone));
   // The last resort was asked for the stuck item only, with administrator rights.
   ASSERT_EQ(scripts->scripts.size(), 1u);
-  EXPECT_NE(scripts->scripts[0].find("quivane-act' 'remove'"), std::string::npos);
+  EXPECT_EQ(scripts->scripts[0].rfind("pkexec ", 0), 0u);
+  EXPECT_NE(scripts->scripts[0].find("quivane-act remove "), std::string::npos);
   EXPECT_NE(scripts->scripts[0].find("stuck.log"), std::string::npos);
-  EXPECT_NE(scripts->scripts[0].find("with administrator privileges"), std::string::npos);
 }
 
 // The items outside the Trash group that the Trash did not take and that went for good instead

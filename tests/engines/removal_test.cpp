@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <linux/fs.h>
@@ -30,35 +31,55 @@ struct Home : testing_support::ScopedHome {
   Path systemTrash() const { return home() / ".local/share/Trash/files"; }
 };
 
+// Counts its calls (from any thread); `afterwards`, when set, runs after each item it takes.
 class CountingTrash : public platform::Trash {
  public:
   explicit CountingTrash(bool works) : works_(works) {}
   bool trashItem(const platform::ListedItem& item) override {
     ++calls;
-    return works_ && real_.trashItem(item);
+    const bool trashed = works_ && real_.trashItem(item);
+    if (trashed && afterwards) afterwards();
+    return trashed;
   }
-  int calls = 0;
+  std::atomic<int> calls = 0;
+  std::function<void()> afterwards;
 
  private:
   bool works_;
   platform::FreedesktopTrash real_;
 };
 
-// Records every script; runs its command with /bin/sh (never pkexec) when asked to.
-class ShellRunner : public platform::ScriptRunner {
+// Records every program asked to run as the administrator (a script as one word). When it
+// executes, it carries the helper's request out in this process for the fixture's user, as the
+// helper does for the user pkexec names, with the helper's exit status (0 done); otherwise the
+// prompt counts as dismissed. `afterwards`, when set, runs after each request done.
+class AdministratorRunner : public platform::ScriptRunner {
  public:
-  explicit ShellRunner(bool executes) : executes_(executes) {}
+  AdministratorRunner(bool executes, Path home) : executes_(executes), home_(std::move(home)) {}
   bool run(const std::string& source) override {
-    platform::ShellScript script;
-    if (!platform::parseShellScript(source, &script)) return false;
-    scripts.push_back(script);
-    if (executes_) platform::SystemScriptRunner().run(platform::makeShellScript(script.commandLine, false));
+    scripts.push_back({source});
     return true;
   }
-  std::vector<platform::ShellScript> scripts;
+  int runAsAdministrator(const std::vector<std::string>& argv) override {
+    scripts.push_back(argv);
+    if (!executes_) return 126;
+    if (argv.empty()) return 64;
+    std::optional<platform::PrivilegedRequest> request =
+        platform::parsePrivilegedArguments(std::vector<std::string>(argv.begin() + 1, argv.end()));
+    if (!request) return 64;
+    request->home = home_;
+    request->uid = ::getuid();
+    request->gid = ::getgid();
+    const int status = platform::runPrivilegedRequest(*request) == platform::ActResult::done ? 0 : 1;
+    if (status == 0 && afterwards) afterwards();
+    return status;
+  }
+  std::vector<std::vector<std::string>> scripts;
+  std::function<void()> afterwards;
 
  private:
   bool executes_;
+  Path home_;
 };
 
 // The POSIX file manager with single operations made to refuse or to lie.
@@ -66,19 +87,20 @@ class SubstituteFileManager : public platform::PosixFileManager {
  public:
   bool refusesRemove = false;  // as when permission is denied
   bool refusesMove = false;    // as when permission is denied
-  bool movesNothingButReportsSuccess = false;
-  bool removeReportsSuccessOnly = false;
+  std::function<void()> afterwards;  // runs after each removal or move done
 
   platform::ActResult removeItem(const platform::ListedItem& item) const override {
-    if (removeReportsSuccessOnly) return platform::ActResult::done;
     if (refusesRemove) return platform::ActResult::denied;
-    return PosixFileManager::removeItem(item);
+    const platform::ActResult result = PosixFileManager::removeItem(item);
+    if (result == platform::ActResult::done && afterwards) afterwards();
+    return result;
   }
   platform::ActResult moveItem(const platform::ListedItem& from, const platform::HeldFolder& into,
                                std::string* placed) const override {
-    if (movesNothingButReportsSuccess) return platform::ActResult::done;
     if (refusesMove) return platform::ActResult::denied;
-    return PosixFileManager::moveItem(from, into, placed);
+    const platform::ActResult result = PosixFileManager::moveItem(from, into, placed);
+    if (result == platform::ActResult::done && afterwards) afterwards();
+    return result;
   }
 };
 
@@ -86,12 +108,12 @@ struct Rig {
   Environment env;
   std::shared_ptr<SubstituteFileManager> files = std::make_shared<SubstituteFileManager>();
   std::shared_ptr<CountingTrash> trash;
-  std::shared_ptr<ShellRunner> runner;
+  std::shared_ptr<AdministratorRunner> runner;
 
   Rig(const Path& home, bool trashWorks, bool scriptExecutes = true)
       : env(Environment::withHome(home)),
         trash(std::make_shared<CountingTrash>(trashWorks)),
-        runner(std::make_shared<ShellRunner>(scriptExecutes)) {
+        runner(std::make_shared<AdministratorRunner>(scriptExecutes, home)) {
     env.fileManager = files;
     env.trash = trash;
     env.scriptRunner = runner;
@@ -243,25 +265,65 @@ TEST(JunkRemoval, DeniedRemovalRunsTheHelperOnThePinnedTrail) {
     request.item = platform::pinnedItem(victim).value();
     EXPECT_TRUE(removal::deleteItemSafely(victim, isTrashGroup, s.env));
     ASSERT_EQ(s.runner->scripts.size(), 1u);
-    EXPECT_EQ(s.runner->scripts[0].commandLine, platform::privilegedCommandLine(s.env.privilegedHelper, request));
-    EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
+    EXPECT_EQ(s.runner->scripts[0], platform::privilegedCommand(s.env.privilegedHelper, request));
     EXPECT_FALSE(s.files->fileExists(victim));
     EXPECT_TRUE(s.files->fileExists(bystander));
   }
 }
 
-TEST(JunkRemoval, RemovalThatLeavesThePathEndsFalseWithoutPrivileges) {
+TEST(JunkRemoval, APrivilegedRemovalTheUserCancelsEndsFalse) {
   Home h;
-  Rig s(h.home(), false);
-  s.files->removeReportsSuccessOnly = true;
   const Path item = h.tree().file("stuck", "x");
-  EXPECT_FALSE(removal::deleteItemSafely(item, false, s.env));
-  EXPECT_TRUE(s.runner->scripts.empty());
-  // A privileged removal the user cancels leaves the item: false.
   Rig cancelled(h.home(), false, /*scriptExecutes=*/false);
   cancelled.files->refusesRemove = true;
   EXPECT_FALSE(removal::deleteItemSafely(item, true, cancelled.env));
   EXPECT_EQ(cancelled.runner->scripts.size(), 1u);
+  EXPECT_TRUE(cancelled.files->fileExists(item));
+}
+
+// The step that acted tells whether it is done, even when the item's folder is swapped for a link
+// right afterwards (to a folder holding an item of the same name): nothing else is tried.
+TEST(Removal, AStepsOwnDoneDecidesThoughItsFolderIsSwappedForALinkAfterwards) {
+  enum class Step { trash, removal, fallbackMove, helper };
+  const struct {
+    const char* name;
+    bool (*routine)(const platform::ListedItem&, const Environment&);
+    Step step;
+    int trashCalls;
+  } cases[] = {
+      {"junk, the Trash",
+       [](const platform::ListedItem& i, const Environment& e) { return removal::deleteItemSafely(i, false, e); },
+       Step::trash, 1},
+      {"junk, removal for good",
+       [](const platform::ListedItem& i, const Environment& e) { return removal::deleteItemSafely(i, true, e); },
+       Step::removal, 0},
+      {"junk, the helper's removal", removal::deleteWithAdminPrivileges, Step::helper, 0},
+      {"uninstaller, the Trash", removal::uninstallerMoveToTrash, Step::trash, 1},
+      {"uninstaller, the home .Trash", removal::uninstallerMoveToTrash, Step::fallbackMove, 1},
+      {"uninstaller, the helper's move", removal::uninstallerMoveToTrash, Step::helper, 1},
+      {"duplicates, the Trash", removal::duplicateMoveToTrash, Step::trash, 1},
+      {"duplicates, the home .Trash", removal::duplicateMoveToTrash, Step::fallbackMove, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Home h;
+    Rig s(h.home(), c.step == Step::trash);
+    s.files->refusesMove = c.step == Step::helper;
+    const Path item = h.tree().file("Library/Caches/app/data.bin", "x");
+    const Path decoy = h.tree().file("decoy/data.bin", "decoy");
+    const auto swap = [&] {
+      std::filesystem::rename(item.parent_path(), h.tree().path("Library/Caches/app.old"));
+      std::filesystem::create_directory_symlink(decoy.parent_path(), item.parent_path());
+    };
+    s.trash->afterwards = swap;
+    s.files->afterwards = swap;
+    s.runner->afterwards = swap;
+    EXPECT_TRUE(c.routine(item, s.env));
+    EXPECT_EQ(s.trash->calls, c.trashCalls);
+    EXPECT_EQ(s.runner->scripts.size(), c.step == Step::helper ? 1u : 0u);
+    EXPECT_FALSE(std::filesystem::exists(h.tree().path("Library/Caches/app.old/data.bin")));
+    EXPECT_EQ(s.files->attributesOfItem(decoy)->size, 5);
+  }
 }
 
 TEST(MoveToTrash, SystemTrashFirst) {
@@ -299,18 +361,6 @@ TEST(MoveToTrash, FailedTrashMovesIntoHomeTrashUnderAFreeName) {
   }
 }
 
-TEST(MoveToTrash, AMoveReportedDoneWhileTheItemStaysIsNotDone) {
-  for (auto routine : {removal::uninstallerMoveToTrash, removal::duplicateMoveToTrash}) {
-    Home h;
-    Rig s(h.home(), false);
-    s.files->movesNothingButReportsSuccess = true;
-    const Path item = h.tree().file("dup.jpg", "x");
-    EXPECT_FALSE(routine(item, s.env));
-    EXPECT_TRUE(s.files->fileExists(item));
-    EXPECT_TRUE(s.runner->scripts.empty());
-  }
-}
-
 TEST(MoveToTrash, TheUninstallersLastResortIsTheHelpersMoveTheDuplicatesHasNone) {
   Home h;
   Rig s(h.home(), false);
@@ -325,13 +375,9 @@ TEST(MoveToTrash, TheUninstallersLastResortIsTheHelpersMoveTheDuplicatesHasNone)
   platform::PrivilegedRequest request;
   request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
   request.item = platform::pinnedItem(victim).value();
-  request.home = h.home();
-  request.uid = ::getuid();
-  request.gid = ::getgid();
   EXPECT_TRUE(removal::uninstallerMoveToTrash(victim, s.env));
   ASSERT_EQ(s.runner->scripts.size(), 1u);
-  EXPECT_EQ(s.runner->scripts[0].commandLine, platform::privilegedCommandLine(s.env.privilegedHelper, request));
-  EXPECT_TRUE(s.runner->scripts[0].withAdministratorPrivileges);
+  EXPECT_EQ(s.runner->scripts[0], platform::privilegedCommand(s.env.privilegedHelper, request));
   const Path destination = h.homeTrash() / (kAwkward + " (1)");
   EXPECT_FALSE(s.files->fileExists(victim));
   EXPECT_EQ(s.files->attributesOfItem(destination)->size, 7);
@@ -535,7 +581,7 @@ TEST(Removal, PrivilegedStepsTakeTheTrailPinnedBeforeTheyAsk) {
   EXPECT_TRUE(request.item.trail.item);
   EXPECT_FALSE(removal::deleteItemSafely(linked, false, junk.env));
   ASSERT_EQ(junk.runner->scripts.size(), 1u);
-  EXPECT_EQ(junk.runner->scripts[0].commandLine, platform::privilegedCommandLine(junk.env.privilegedHelper, request));
+  EXPECT_EQ(junk.runner->scripts[0], platform::privilegedCommand(junk.env.privilegedHelper, request));
 
   // An item found gone by the plain steps is not handed to them.
   Rig gone(h.home(), false, /*scriptExecutes=*/false);

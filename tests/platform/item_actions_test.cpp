@@ -357,13 +357,23 @@ TEST(ItemActions, TopOfVolumeTrashFoldersMustBeTheUsersOwn) {
 }
 
 // The administrator's step, asked through a fake pkexec that changes the tree while "the password
-// prompt shows" and then runs the command: the helper acts on the pinned item or on nothing.
+// prompt shows" and then runs the helper as pkexec does: with PKEXEC_UID, no shell in between. With
+// a fixture user, the helper runs in a mount namespace whose password database holds only that user.
 class PrivilegedStep : public ::testing::Test {
  protected:
+  static constexpr uid_t kUser = 4242;
+  static constexpr gid_t kGroup = 4343;
+
   void SetUp() override {
     const Path bin = tree_.folder("bin");
     std::ofstream script(bin / "pkexec");
-    script << "#!/bin/sh\n/bin/sh -c \"$QUIVANE_TEST_DURING_PROMPT\"\nexec \"$@\"\n";
+    script << "#!/bin/sh\n"
+              "/bin/sh -c \"$QUIVANE_TEST_DURING_PROMPT\"\n"
+              "if [ -n \"$QUIVANE_TEST_PASSWD\" ]; then\n"
+              "  exec env PKEXEC_UID=\"$QUIVANE_TEST_PKEXEC_UID\" unshare -m /bin/sh -c "
+              "'mount --bind \"$0\" /etc/passwd && exec \"$@\"' \"$QUIVANE_TEST_PASSWD\" \"$@\"\n"
+              "fi\n"
+              "exec env PKEXEC_UID=\"$(id -u)\" \"$@\"\n";
     script.close();
     ::chmod((bin / "pkexec").c_str(), 0755);
     const char* path = std::getenv("PATH");
@@ -372,13 +382,40 @@ class PrivilegedStep : public ::testing::Test {
   }
   void TearDown() override {
     ::setenv("PATH", savedPath_.c_str(), 1);
-    ::unsetenv("QUIVANE_TEST_DURING_PROMPT");
+    for (const char* name : {"QUIVANE_TEST_DURING_PROMPT", "QUIVANE_TEST_PASSWD", "QUIVANE_TEST_PKEXEC_UID"})
+      ::unsetenv(name);
   }
-  // Runs the request through the real script runner with administrator rights.
-  void ask(const platform::PrivilegedRequest& request, const std::string& duringPrompt) {
+  // From now on pkexec names `pkexecUid`, and the password database knows only kUser, in group
+  // kGroup with the fixture's "home"; false when no mount namespace can be made here.
+  bool withFixtureUser(const std::string& pkexecUid) {
+    const Path passwd =
+        tree_.file("passwd", QByteArray("tester:x:") + QByteArray::number(kUser) + ":" + QByteArray::number(kGroup) +
+                                 "::" + QByteArray(tree_.path("home").c_str()) + ":/bin/sh\n");
+    const std::string probe =
+        "unshare -m mount --bind " + platform::shellQuote(passwd.native()) + " /etc/passwd 2>/dev/null";
+    if (::geteuid() != 0 || std::system(probe.c_str()) != 0) return false;
+    ::setenv("QUIVANE_TEST_PASSWD", passwd.c_str(), 1);
+    ::setenv("QUIVANE_TEST_PKEXEC_UID", pkexecUid.c_str(), 1);
+    return true;
+  }
+  // Runs the request through the real script runner as the administrator; the helper's exit status.
+  int ask(const platform::PrivilegedRequest& request, const std::string& duringPrompt) {
+    return askWith(platform::privilegedCommand(testing_support::privilegedHelperPath(), request), duringPrompt);
+  }
+  int askWith(const std::vector<std::string>& command, const std::string& duringPrompt) {
     ::setenv("QUIVANE_TEST_DURING_PROMPT", duringPrompt.c_str(), 1);
-    const std::string command = platform::privilegedCommandLine(testing_support::privilegedHelperPath(), request);
-    ASSERT_TRUE(platform::SystemScriptRunner().run(platform::makeShellScript(command, true)));
+    return platform::SystemScriptRunner().runAsAdministrator(command);
+  }
+  // The fixture's home with a .Trash that belongs to the fixture user, closed to others.
+  void makeUsersTrash() {
+    const Path trash = tree_.folder("home/.Trash");
+    ASSERT_EQ(::chown(tree_.path("home").c_str(), kUser, kGroup), 0);
+    ASSERT_EQ(::chown(trash.c_str(), kUser, kGroup), 0);
+    ::chmod(trash.c_str(), 0700);
+  }
+  static std::pair<uid_t, gid_t> ownerOf(const Path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? std::pair(st.st_uid, st.st_gid) : std::pair(uid_t(-1), gid_t(-1));
   }
 
   FixtureTree tree_;
@@ -408,7 +445,7 @@ TEST_F(PrivilegedStep, ASwapDuringThePromptTouchesNothing) {
     const std::vector<std::string> victimHome = entriesBelow(tree_.path("victim-home"));
     platform::PrivilegedRequest request;
     request.item = pinnedFrom(tree_.path("home"), tree_.path("home/Caches/app"));
-    ask(request, "cd " + platform::shellQuote(tree_.root().native()) + " && " + c.swap);
+    EXPECT_EQ(ask(request, "cd " + platform::shellQuote(tree_.root().native()) + " && " + c.swap), 1) << c.name;
     EXPECT_EQ(entriesBelow(tree_.path("victim")), victim) << c.name;
     EXPECT_EQ(entriesBelow(tree_.path("victim-home")), victimHome) << c.name;
     EXPECT_TRUE(std::filesystem::exists(tree_.path("home/Caches/app/blob"))) << c.name;
@@ -418,36 +455,109 @@ TEST_F(PrivilegedStep, ASwapDuringThePromptTouchesNothing) {
   tree_.file("home/Caches/app/blob", "cache");
   platform::PrivilegedRequest request;
   request.item = pinnedFrom(tree_.path("home"), tree_.path("home/Caches/app"));
-  ask(request, "true");
+  EXPECT_EQ(ask(request, "true"), 0);
   EXPECT_FALSE(std::filesystem::exists(tree_.path("home/Caches/app")));
 }
 
 TEST_F(PrivilegedStep, TheMoveIntoTheHomeTrashRefusesALinkAndReplacesNothing) {
+  if (!withFixtureUser(std::to_string(kUser))) GTEST_SKIP() << "no mount namespace can be made here (needs root)";
   tree_.file("home/Applications/Tool.app/Contents/bin", "tool");
   tree_.folder("victim");
   ::chmod(tree_.path("victim").c_str(), 0700);
+  ASSERT_EQ(::chown(tree_.path("victim").c_str(), kUser, kGroup), 0);
   platform::PrivilegedRequest request;
   request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
   request.item = pinnedFrom(tree_.path("home"), tree_.path("home/Applications/Tool.app"));
-  request.home = tree_.path("home");
-  request.uid = ::geteuid();
-  request.gid = ::getegid();
-  ::chmod(tree_.folder("home/.Trash").c_str(), 0700);
+  makeUsersTrash();
   // ~/.Trash swapped for a link to a private folder while the prompt shows.
   const std::string dir = platform::shellQuote(tree_.root().native());
-  ask(request, "cd " + dir + " && rmdir home/.Trash && ln -s ../victim home/.Trash");
+  EXPECT_EQ(ask(request, "cd " + dir + " && rmdir home/.Trash && ln -s ../victim home/.Trash"), 1);
   EXPECT_TRUE(std::filesystem::is_empty(tree_.path("victim")));
   EXPECT_TRUE(std::filesystem::exists(tree_.path("home/Applications/Tool.app/Contents/bin")));
-  // A real private .Trash holding the name already: the bundle gets the next name.
+  // A real private .Trash holding the name already: the bundle gets the next name, and becomes the
+  // user's whom pkexec names, in the group the password database gives.
   std::filesystem::remove(tree_.path("home/.Trash"));
-  ::chmod(tree_.folder("home/.Trash").c_str(), 0700);
+  makeUsersTrash();
   tree_.file("home/.Trash/Tool.app", "occupied");
-  ask(request, "true");
+  EXPECT_EQ(ask(request, "true"), 0);
   EXPECT_FALSE(std::filesystem::exists(tree_.path("home/Applications/Tool.app")));
   EXPECT_TRUE(std::filesystem::exists(tree_.path("home/.Trash/Tool (1).app/Contents/bin")));
+  EXPECT_EQ(ownerOf(tree_.path("home/.Trash/Tool (1).app/Contents/bin")), std::pair(kUser, kGroup));
   EXPECT_EQ(entriesBelow(tree_.path("home/.Trash/Tool.app")), std::vector<std::string>{});
   std::ifstream occupied(tree_.path("home/.Trash/Tool.app"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(occupied), {}), "occupied");
+}
+
+// Whom the step is for comes from pkexec alone: arguments naming a home and a user are not a
+// request, a PKEXEC_UID beyond uid_t names nobody, and the user's home folder itself stays.
+TEST_F(PrivilegedStep, TheUserAndTheHomeComeFromPkexecNotFromTheArguments) {
+  tree_.file("home/Applications/Tool.app/Contents/bin", "tool");
+  tree_.folder("other/.Trash");
+  ::chmod(tree_.path("other/.Trash").c_str(), 0700);
+  platform::PrivilegedRequest request;
+  request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
+  request.item = pinnedFrom(tree_.path("home"), tree_.path("home/Applications/Tool.app"));
+  std::vector<std::string> naming = platform::privilegedCommand(testing_support::privilegedHelperPath(), request);
+  for (const std::string& word : {tree_.path("other").native(), std::string("0"), std::string("0")})
+    naming.push_back(word);
+  EXPECT_EQ(askWith(naming, "true"), 64);
+  EXPECT_TRUE(std::filesystem::is_empty(tree_.path("other/.Trash")));
+  EXPECT_TRUE(std::filesystem::exists(tree_.path("home/Applications/Tool.app/Contents/bin")));
+
+  if (!withFixtureUser("4294967296")) GTEST_SKIP() << "no mount namespace can be made here (needs root)";
+  makeUsersTrash();
+  for (const std::string& uid :
+       {std::string("4294967296"), std::string("4294967295"), std::to_string(uint64_t{kUser} + (uint64_t{1} << 32))}) {
+    ::setenv("QUIVANE_TEST_PKEXEC_UID", uid.c_str(), 1);
+    EXPECT_EQ(ask(request, "true"), 1) << uid;
+    EXPECT_TRUE(std::filesystem::exists(tree_.path("home/Applications/Tool.app/Contents/bin"))) << uid;
+    EXPECT_TRUE(std::filesystem::is_empty(tree_.path("home/.Trash"))) << uid;
+  }
+  ::setenv("QUIVANE_TEST_PKEXEC_UID", std::to_string(kUser).c_str(), 1);
+  platform::PrivilegedRequest home;
+  home.item = pinnedFrom(tree_.root(), tree_.path("home"));
+  EXPECT_EQ(ask(home, "true"), 1);
+  EXPECT_TRUE(std::filesystem::exists(tree_.path("home/Applications/Tool.app/Contents/bin")));
+  EXPECT_EQ(ask(request, "true"), 0);
+  EXPECT_TRUE(std::filesystem::exists(tree_.path("home/.Trash/Tool.app/Contents/bin")));
+}
+
+// The step refuses the targets the application's own steps refuse, for the user's home.
+TEST_F(PrivilegedStep, TheHomeFolderItselfIsRefused) {
+  tree_.file("home/kept", "k");
+  const Path link = tree_.symlink(tree_.path("home").native(), "link-to-home");
+  const struct {
+    const char* name;
+    platform::PrivilegedRequest::Action action;
+    Path item;
+  } cases[] = {
+      {"removal of the home", platform::PrivilegedRequest::Action::remove, tree_.path("home")},
+      {"move of the home", platform::PrivilegedRequest::Action::moveToHomeTrash, tree_.path("home")},
+      {"removal of the home named with a slash", platform::PrivilegedRequest::Action::remove,
+       Path(tree_.path("home").native() + "/")},
+  };
+  for (const auto& c : cases) {
+    platform::PrivilegedRequest request;
+    request.action = c.action;
+    request.item = ListedItem(c.item, pinnedFrom(tree_.root(), tree_.path("home")).trail);
+    request.home = tree_.path("home");
+    request.uid = ::getuid();
+    request.gid = ::getgid();
+    EXPECT_EQ(platform::runPrivilegedRequest(request), ActResult::refused) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(tree_.path("home/kept"))) << c.name;
+  }
+  // Named as the user's home through a link: the folder is refused all the same.
+  platform::PrivilegedRequest request;
+  request.item = pinnedFrom(tree_.root(), tree_.path("home"));
+  request.home = link;
+  request.uid = ::getuid();
+  request.gid = ::getgid();
+  EXPECT_EQ(platform::runPrivilegedRequest(request), ActResult::refused);
+  // A request with no user set is refused too.
+  request.item = pinnedFrom(tree_.path("home"), tree_.path("home/kept"));
+  request.home = Path();
+  EXPECT_EQ(platform::runPrivilegedRequest(request), ActResult::refused);
+  EXPECT_TRUE(std::filesystem::exists(tree_.path("home/kept")));
 }
 
 TEST(PrivilegedArguments, RoundTripAndRefusals) {
@@ -458,28 +568,21 @@ TEST(PrivilegedArguments, RoundTripAndRefusals) {
   request.home = "/home/u";
   request.uid = 1000;
   request.gid = 1001;
-  // The command line as the shell splits it.
-  const std::string line = platform::privilegedCommandLine("/opt/q/quivane-act", request);
-  const std::string printed = "printf '%s\\0' " + line.substr(line.find(' ') + 1);
-  FILE* pipe = ::popen(printed.c_str(), "r");
-  ASSERT_TRUE(pipe);
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  ::pclose(pipe);
-  std::vector<std::string> words;
-  for (size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1) {
-    words.push_back(out.substr(start, end - start));
-  }
-  const std::optional<platform::PrivilegedRequest> parsed = platform::parsePrivilegedArguments(words);
+  // One word per argument, the program first; the user does not travel.
+  const std::vector<std::string> command = platform::privilegedCommand("/opt/q/quivane-act", request);
+  ASSERT_EQ(command.size(), 6u);
+  EXPECT_EQ(command[0], "/opt/q/quivane-act");
+  EXPECT_EQ(command[2], request.item.path.native());
+  const std::optional<platform::PrivilegedRequest> parsed =
+      platform::parsePrivilegedArguments(std::vector<std::string>(command.begin() + 1, command.end()));
   ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->action, request.action);
   EXPECT_EQ(parsed->item.path, request.item.path);
   EXPECT_EQ(parsed->item.trail.base, request.item.trail.base);
   EXPECT_EQ(parsed->item.trail.folders, request.item.trail.folders);
   EXPECT_EQ(parsed->item.trail.item, request.item.trail.item);
-  EXPECT_EQ(parsed->home, request.home);
-  EXPECT_EQ(parsed->uid, 1000u);
-  EXPECT_EQ(parsed->gid, 1001u);
+  EXPECT_EQ(parsed->home, Path());
+  EXPECT_EQ(parsed->uid, 0u);
 
   const std::vector<std::vector<std::string>> refused = {
       {},
@@ -491,7 +594,62 @@ TEST(PrivilegedArguments, RoundTripAndRefusals) {
       {"erase", "/a/b", "/a", "1:2", "3:4"},
       {"remove", "/a/b", "/a", "1:2", "3:4", "extra"},
       {"move-to-home-trash", "/a/b", "/a", "1:2", "3:4", "/a", "1000"},
+      {"move-to-home-trash", "/a/b", "/a", "1:2", "3:4", "/a", "1000", "1000"},  // a home and a user named
   };
   for (const auto& arguments : refused) EXPECT_FALSE(platform::parsePrivilegedArguments(arguments)) << arguments.size();
   EXPECT_TRUE(platform::parsePrivilegedArguments({"remove", "/a/b", "/a", "1:2", "3:4"}));
+  EXPECT_TRUE(platform::parsePrivilegedArguments({"move-to-home-trash", "/a/b", "/a", "1:2", "3:4"}));
+}
+
+TEST(PrivilegedArguments, TheUserIsPkexecsOrTheCallersOwn) {
+  using Action = platform::PrivilegedRequest::Action;
+  const platform::UserLookup lookup = [](uid_t uid) -> std::optional<platform::UserEntry> {
+    if (uid == 0) return platform::UserEntry{0, Path("/root")};
+    if (uid == 1000) return platform::UserEntry{1001, Path("/home/u")};
+    if (uid == 1002) return platform::UserEntry{1002, Path("relative")};
+    if (uid == 4294967294u) return platform::UserEntry{100, Path("/home/big")};
+    return std::nullopt;
+  };
+  const struct {
+    const char* pkexecUid;
+    uid_t realUid;
+    Action action;
+    std::optional<uid_t> uid;  // nullopt: refused
+    gid_t gid;
+    const char* home;
+  } cases[] = {
+      {"1000", 0, Action::moveToHomeTrash, 1000, 1001, "/home/u"},
+      {"1000", 0, Action::remove, 1000, 1001, "/home/u"},
+      {"0", 0, Action::moveToHomeTrash, 0, 0, "/root"},
+      {"4294967294", 0, Action::remove, 4294967294u, 100, "/home/big"},
+      {"4294967296", 0, Action::moveToHomeTrash, std::nullopt, 0, ""},  // 2^32: not uid 0
+      {"4294968296", 0, Action::moveToHomeTrash, std::nullopt, 0, ""},  // 2^32 + 1000
+      {"4294967295", 0, Action::remove, std::nullopt, 0, ""},           // (uid_t)-1
+      {"99999999999999999999999", 0, Action::remove, std::nullopt, 0, ""},
+      {"-1", 0, Action::remove, std::nullopt, 0, ""},
+      {"", 0, Action::remove, std::nullopt, 0, ""},
+      {" 1000", 0, Action::remove, std::nullopt, 0, ""},
+      {"1000x", 0, Action::remove, std::nullopt, 0, ""},
+      {"0x3e8", 0, Action::remove, std::nullopt, 0, ""},
+      {"2000", 0, Action::remove, std::nullopt, 0, ""},  // in no password database
+      {"1002", 0, Action::remove, std::nullopt, 0, ""},  // a home that is not absolute
+      {nullptr, 0, Action::remove, 0, 0, "/root"},       // root, run without pkexec
+      {nullptr, 0, Action::moveToHomeTrash, std::nullopt, 0, ""},
+      {"0", 1000, Action::moveToHomeTrash, 1000, 1001, "/home/u"},  // a user acts as itself
+      {nullptr, 1000, Action::remove, 1000, 1001, "/home/u"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.pkexecUid ? c.pkexecUid : "(unset)") + " as " + std::to_string(c.realUid);
+    platform::PrivilegedRequest request;
+    request.action = c.action;
+    const bool set = platform::setPrivilegedUser(request, c.pkexecUid, c.realUid, lookup);
+    ASSERT_EQ(set, c.uid.has_value()) << name;
+    if (!set) {
+      EXPECT_TRUE(request.home.empty()) << name;
+      continue;
+    }
+    EXPECT_EQ(request.uid, *c.uid) << name;
+    EXPECT_EQ(request.gid, c.gid) << name;
+    EXPECT_EQ(request.home, Path(c.home)) << name;
+  }
 }

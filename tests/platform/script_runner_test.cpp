@@ -7,11 +7,14 @@
 
 #include <QLoggingCategory>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using platform::parseShellScript;
@@ -148,4 +151,42 @@ TEST(ScriptRunner, TheCommandsErrorOutputGoesToTheLogNotToTheApplications) {
   EXPECT_EQ(gLogged[0], "/bin/sh: first line");
   EXPECT_NE(gLogged[1].find("mv: cannot stat"), std::string::npos) << gLogged[1];
   EXPECT_NE(gLogged.back().find("ended with status 1"), std::string::npos) << gLogged.back();
+}
+
+// The program runs through pkexec with its arguments as they are: no shell parses them. A fake
+// pkexec first on PATH records the words it is given and runs them; the program records its own.
+TEST(ScriptRunner, TheAdministratorsProgramGetsItsArgumentsWithNoShellInBetween) {
+  testing_support::FixtureTree tree;
+  const platform::Path bin = tree.folder("bin");
+  const platform::Path pkexecWords = tree.path("pkexec-words");
+  const platform::Path programWords = tree.path("program-words");
+  {
+    std::ofstream pkexec(bin / "pkexec");
+    pkexec << "#!/bin/sh\nprintf '%s\\0' \"$@\" > " << platform::shellQuote(pkexecWords.native()) << "\nexec \"$@\"\n";
+    std::ofstream program(bin / "program");
+    program << "#!/bin/sh\nprintf '%s\\0' \"$@\" > " << platform::shellQuote(programWords.native()) << "\nexit 7\n";
+  }
+  ::chmod((bin / "pkexec").c_str(), 0755);
+  ::chmod((bin / "program").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  ::setenv("PATH", (bin.native() + ":" + savedPath).c_str(), 1);
+
+  const platform::Path marker = tree.path("marker");
+  const std::vector<std::string> argv = {(bin / "program").native(), kAwkward + "\xff", "; touch " + marker.native(),
+                                         "$(touch " + marker.native() + ")", ""};
+  platform::SystemScriptRunner runner;
+  EXPECT_EQ(runner.runAsAdministrator(argv), 7);
+  std::string joined;
+  for (const std::string& word : argv) joined += word + '\0';
+  EXPECT_EQ(readFile(pkexecWords), joined);
+  EXPECT_EQ(readFile(programWords), joined.substr(argv[0].size() + 1));
+  EXPECT_FALSE(platform::PosixFileManager().fileExists(marker));
+
+  // A program not named by an absolute path is not run, nor is nothing.
+  std::filesystem::remove(pkexecWords);
+  EXPECT_EQ(runner.runAsAdministrator({"program", "x"}), platform::ScriptRunner::kNotRun);
+  EXPECT_EQ(runner.runAsAdministrator({}), platform::ScriptRunner::kNotRun);
+  EXPECT_FALSE(platform::PosixFileManager().fileExists(pkexecWords));
+  ::setenv("PATH", savedPath.c_str(), 1);
 }

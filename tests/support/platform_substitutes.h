@@ -42,13 +42,21 @@ class LogicalSizeFileManager : public platform::PosixFileManager {
   };
 };
 
-// Records every script and runs none.
+// Records every script and every program asked to run as the administrator ("pkexec" and its
+// words, spaced), and runs none: the administrator's prompt counts as dismissed.
 class RecordingScriptRunner : public platform::ScriptRunner {
  public:
   bool run(const std::string& source) override {
     std::lock_guard lock(mutex_);
     scripts.push_back(source);
     return true;
+  }
+  int runAsAdministrator(const std::vector<std::string>& argv) override {
+    std::string words = "pkexec";
+    for (const std::string& word : argv) words += " " + word;
+    std::lock_guard lock(mutex_);
+    scripts.push_back(words);
+    return 126;
   }
   std::vector<std::string> scripts;
 
