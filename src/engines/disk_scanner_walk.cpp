@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <unordered_set>
 
 namespace disk_scan {
 
@@ -37,9 +39,19 @@ platform::OpenFolder openFolder(int atFd, const char* name, dev_t parentDevice, 
   return platform::openSubfolder(atFd, parentDevice, name);
 }
 
-// Adds the entry of the folder at folderFd to *totals when it is a regular file. `status` is its
-// lstat when already taken, else nullptr.
-void addRegularFile(Totals* totals, int folderFd, const char* name, unsigned char type, const struct stat* status) {
+// A file with more than one link, met at one of its names.
+struct LinkedFile {
+  uint64_t device;
+  uint64_t inode;
+  int64_t size;
+};
+
+bool hasOtherNames(const struct stat& status) { return !S_ISDIR(status.st_mode) && status.st_nlink > 1; }
+
+// Adds the entry of the folder at folderFd to *totals when it is a regular file, and to *linked when
+// that file has other names. `status` is its lstat when already taken, else nullptr.
+void addRegularFile(Totals* totals, std::vector<LinkedFile>* linked, int folderFd, const char* name, unsigned char type,
+                    const struct stat* status) {
   if (type != DT_REG) return;
   struct stat st;
   if (!status) {
@@ -49,7 +61,12 @@ void addRegularFile(Totals* totals, int folderFd, const char* name, unsigned cha
   if (!S_ISREG(status->st_mode)) return;
   totals->bytes += status->st_size;
   ++totals->files;
+  if (hasOtherNames(*status)) {
+    linked->push_back({static_cast<uint64_t>(status->st_dev), static_cast<uint64_t>(status->st_ino), status->st_size});
+  }
 }
+
+bool sameFile(const LinkedFile& a, const LinkedFile& b) { return a.device == b.device && a.inode == b.inode; }
 
 // Sums the regular, non-hidden files of a subtree.
 class SumVisitor {
@@ -66,13 +83,14 @@ class SumVisitor {
   }
   void onFile(const platform::WalkEntry& entry, const platform::WalkFolder&) {
     ++listed;
-    addRegularFile(&totals, entry.folderFd, entry.name, entry.type, entry.status);
+    addRegularFile(&totals, &linked, entry.folderFd, entry.name, entry.type, entry.status);
   }
   bool wantsHandOff() const { return false; }
   void handOff(platform::SubtreeRoot&&) {}
 
   Totals totals;
-  int64_t listed = 0;  // entries met
+  std::vector<LinkedFile> linked;  // counted in totals
+  int64_t listed = 0;              // entries met
 
  private:
   const WalkOptions& options_;
@@ -95,8 +113,27 @@ Totals walkOpenFolder(platform::OpenFolder folder, const platform::Path& path, c
   platform::DepthFirstWalk walk(std::move(root), sumRules(options, cancelled));
   SumVisitor visitor(options);
   walk.run(visitor);
+  // Each file once.
+  std::vector<LinkedFile>& linked = visitor.linked;
+  std::sort(linked.begin(), linked.end(), [](const LinkedFile& a, const LinkedFile& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  });
+  for (size_t i = 1; i < linked.size(); ++i) {
+    if (sameFile(linked[i], linked[i - 1])) visitor.totals.bytes -= linked[i].size;
+  }
   return visitor.totals;
 }
+
+// Where names of files with other names were counted: a node and its place in listing order.
+struct LinkedNode {
+  FileItemPtr node;
+  std::vector<uint32_t> position;  // listing index of each folder below the root down to the node's, then the node's
+};
+
+struct LinkedName {
+  LinkedFile file;
+  size_t node;  // in Context::linkedNodes
+};
 
 struct Context {
   Context(const WalkOptions& o, platform::WorkQueue& p, const std::atomic<bool>& c, ProgressSink& s)
@@ -112,6 +149,9 @@ struct Context {
   std::atomic<int> sampledListings{0};
   std::atomic<int> waitedListings{0};
   std::atomic<bool> widened{false};  // the pool runs all its threads
+  std::mutex linkedMutex;            // guards the two below
+  std::vector<LinkedNode> linkedNodes;
+  std::vector<LinkedName> linkedNames;
 
   bool isCancelled() const { return cancelled.load(std::memory_order_relaxed); }
 };
@@ -129,14 +169,44 @@ struct FolderJob {
   std::atomic<int> pending{1};
   platform::OpenFolder folder;
   std::atomic<int> unopened{0};
+  // Names of files with other names were counted below: the children stay in listing order, to be
+  // sorted once those files count once.
+  std::atomic<bool> keepsListingOrder{false};
 };
+
+// Names of files with other names, counted in `node`, a child of the job's folder at `slot`.
+struct CountedNames {
+  FileItemPtr node;
+  size_t slot;
+  std::vector<LinkedFile> files;
+};
+
+// Keeps the names for the resolve after the walk (countEachFileOnce).
+void keepLinked(Context* ctx, FolderJob* job, std::vector<CountedNames>&& counted) {
+  if (counted.empty()) return;
+  job->keepsListingOrder.store(true, std::memory_order_relaxed);
+  std::vector<uint32_t> above;
+  for (const FolderJob* folder = job; folder->parent; folder = folder->parent) {
+    above.push_back(static_cast<uint32_t>(folder->slot));
+  }
+  std::reverse(above.begin(), above.end());
+  std::lock_guard lock(ctx->linkedMutex);
+  for (CountedNames& names : counted) {
+    const size_t node = ctx->linkedNodes.size();
+    std::vector<uint32_t> position = above;
+    position.push_back(static_cast<uint32_t>(names.slot));
+    ctx->linkedNodes.push_back({std::move(names.node), std::move(position)});
+    for (const LinkedFile& file : names.files) ctx->linkedNames.push_back({file, node});
+  }
+}
 
 // One subfolder of the job's folder has been opened (or will never be): the last one closes it.
 void subfolderOpened(FolderJob* job) {
   if (job->unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) job->folder.close();
 }
 
-// Sums the finished children, drops those that turned out unreadable, orders them.
+// Sums the finished children, drops those that turned out unreadable, orders them (unless that
+// waits for the resolve).
 void finish(FolderJob* job) {
   FileItem& node = *job->node;
   std::optional<FileItemList>& children = node.mutableChildren();
@@ -148,7 +218,7 @@ void finish(FolderJob* job) {
     bytes += child->size();
     files += child->fileCount();
   }
-  sortLargestFirst(*children);
+  if (!job->keepsListingOrder.load(std::memory_order_relaxed)) sortLargestFirst(*children);
   node.setSize(bytes);
   node.setFileCount(files);
 }
@@ -157,6 +227,9 @@ void release(Context* ctx, FolderJob* job) {
   while (job->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     finish(job);
     FolderJob* parent = job->parent;
+    if (parent && job->keepsListingOrder.load(std::memory_order_relaxed)) {
+      parent->keepsListingOrder.store(true, std::memory_order_relaxed);
+    }
     delete job;
     if (!parent) {
       std::lock_guard lock(ctx->doneMutex);
@@ -205,6 +278,7 @@ struct SumJob {
   Context* ctx;
   FolderJob* parent;
   FileItemPtr node;
+  size_t slot;  // of node in the parent's listing
   bool isBundle;
   std::atomic<int64_t> bytes{0};
   std::atomic<int64_t> files{0};
@@ -251,15 +325,16 @@ class ProgressBatch {
   const FileItem* last_ = nullptr;
 };
 
-// Sums the open collapsed folder or bundle into node. Its own files are summed here; when it has
-// no subfolders (the common case) that is all, and it is counted in `progress`. Otherwise each
-// subfolder is walked as a subtree: handed to the pool when it runs short of work, else walked
-// here, handing its own subfolders to the pool whenever it runs short.
-void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, platform::OpenFolder folder,
+// Sums the open collapsed folder or bundle into node (at `slot` in the parent's listing). Its own
+// files are summed here; when it has no subfolders (the common case) that is all, and it is counted
+// in `progress`. Otherwise each subfolder is walked as a subtree: handed to the pool when it runs
+// short of work, else walked here, handing its own subfolders to the pool whenever it runs short.
+void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, size_t slot, platform::OpenFolder folder,
                   const std::optional<platform::Path>& path, bool isBundle, ProgressBatch& progress) {
   const WalkOptions& options = ctx->options;
   const int fd = folder.fd();
   Totals own;
+  std::vector<LinkedFile> linked;
   int64_t listed = 0;
   std::vector<std::string> subfolders;
   platform::FolderListing listing(fd, platform::ListingBuffer::forThread(kCollapsedSlot), true);
@@ -275,9 +350,14 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
       subfolders.emplace_back(entry.name);
       continue;
     }
-    addRegularFile(&own, fd, entry.name, type, statted ? &st : nullptr);
+    addRegularFile(&own, &linked, fd, entry.name, type, statted ? &st : nullptr);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  if (!linked.empty()) {
+    std::vector<CountedNames> counted;
+    counted.push_back({node, slot, std::move(linked)});
+    keepLinked(ctx, parent, std::move(counted));
+  }
   if (subfolders.empty() || ctx->isCancelled()) {
     node->setSize(own.bytes);
     if (!isBundle) node->setFileCount(own.files);
@@ -285,7 +365,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
     return;
   }
 
-  auto* sum = new SumJob{ctx, parent, node, isBundle};
+  auto* sum = new SumJob{ctx, parent, node, slot, isBundle};
   sum->bytes.store(own.bytes, std::memory_order_relaxed);
   sum->files.store(own.files, std::memory_order_relaxed);
   parent->pending.fetch_add(1, std::memory_order_relaxed);
@@ -296,6 +376,11 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
     sum->bytes.fetch_add(visitor->totals.bytes, std::memory_order_relaxed);
     sum->files.fetch_add(visitor->totals.files, std::memory_order_relaxed);
     sum->ctx->listed.fetch_add(visitor->listed, std::memory_order_relaxed);
+    if (!visitor->linked.empty()) {
+      std::vector<CountedNames> counted;
+      counted.push_back({sum->node, sum->slot, std::move(visitor->linked)});
+      keepLinked(sum->ctx, sum->parent, std::move(counted));
+    }
   };
   auto done = [sum] { walkEnded(sum); };
   for (const std::string& name : subfolders) {
@@ -350,6 +435,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
   const std::weak_ptr<FileItem> self = job->node;
   thread_local FileItemList scratch;
   scratch.clear();
+  std::vector<CountedNames> linked;
   size_t firstSubfolder = subfolders.size();
   ProgressBatch progress(ctx->sink, *job->path);
   int64_t listed = 0;
@@ -366,6 +452,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     bool isFolder = type == DT_DIR;
     int64_t size = 0;
     std::optional<platform::FileIdentity> identity;
+    bool otherNames = false;
     if (!isFolder) {
       if (type == DT_LNK) continue;
       struct stat st;
@@ -374,11 +461,14 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         isFolder = S_ISDIR(st.st_mode);
         size = st.st_size;
         identity = platform::identityOf(st);
+        otherNames = hasOtherNames(st);
       }
     }
     if (!isFolder) {
       scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, file_category::fromFileName(name), self));
       if (identity) scratch.back()->setIdentity(*identity);
+      if (otherNames)
+        linked.push_back({scratch.back(), scratch.size() - 1, {{identity->device, identity->inode, size}}});
       progress.add(size, scratch.back().get());
       continue;
     }
@@ -401,7 +491,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         continue;
       }
       scratch.back()->setIdentity(identityOf(child));
-      sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle, progress);
+      sumCollapsed(ctx, job, scratch.back(), scratch.size() - 1, std::move(child), childPath, isBundle, progress);
       continue;
     }
     auto childPath = std::make_shared<const platform::Path>(*job->path / nameView);
@@ -416,6 +506,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     subfolders.push_back(child);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  keepLinked(ctx, job, std::move(linked));
   if (sampled) noteListing(ctx, voluntarySwitches() > switches);
   job->node->setChildren(FileItemList(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
   scratch.clear();
@@ -452,6 +543,34 @@ void runJobs(Context* ctx, FolderJob* first) {
   }
 }
 
+// Counts each file with other names once, at its name first in listing order (ties, names within
+// one collapsed folder, weigh alike): the other names' sizes come off the nodes that counted them
+// and the folders above, whose children, kept in listing order, are sorted now. Returns the bytes
+// taken off.
+int64_t countEachFileOnce(Context* ctx) {
+  std::vector<LinkedName>& names = ctx->linkedNames;
+  const std::vector<LinkedNode>& nodes = ctx->linkedNodes;
+  std::sort(names.begin(), names.end(), [&nodes](const LinkedName& a, const LinkedName& b) {
+    return std::tie(a.file.device, a.file.inode, nodes[a.node].position) <
+           std::tie(b.file.device, b.file.inode, nodes[b.node].position);
+  });
+  int64_t taken = 0;
+  for (size_t i = 1; i < names.size(); ++i) {
+    if (!sameFile(names[i].file, names[i - 1].file)) continue;
+    const int64_t size = names[i].file.size;
+    taken += size;
+    for (FileItemPtr node = nodes[names[i].node].node; node; node = node->parent()) node->setSize(node->size() - size);
+  }
+  std::unordered_set<const FileItem*> sorted;
+  for (const LinkedNode& counted : nodes) {
+    for (FileItemPtr folder = counted.node->parent(); folder && sorted.insert(folder.get()).second;
+         folder = folder->parent()) {
+      if (std::optional<FileItemList>& children = folder->mutableChildren()) sortLargestFirst(*children);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 bool isAccessibleAndReadable(const platform::Path& path, const platform::FileManager& files) {
@@ -463,7 +582,8 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 }
 
 FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
-                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries) {
+                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries,
+                     int64_t* repeatedBytes) {
   std::string name = platform::lastComponent(root);
   if (name.empty()) name = root.native();
   auto rootPath = std::make_shared<const platform::Path>(root);
@@ -479,6 +599,8 @@ FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, pla
   std::unique_lock lock(ctx.doneMutex);
   ctx.doneSignal.wait(lock, [&] { return ctx.done; });
   if (listedEntries) *listedEntries = ctx.listed.load(std::memory_order_relaxed);
+  const int64_t repeated = countEachFileOnce(&ctx);
+  if (repeatedBytes) *repeatedBytes = repeated;
   return rootNode;
 }
 
