@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <queue>
+#include <span>
 #include <tuple>
 #include <unordered_set>
 
@@ -124,16 +126,40 @@ Totals walkOpenFolder(platform::OpenFolder folder, const platform::Path& path, c
   return visitor.totals;
 }
 
-// Where names of files with other names were counted: a node and its place in listing order.
+// Where names of files with other names were counted: a node of the tree and its place in listing
+// order, `above` (the listing index of each folder below the root down to the node's, shared by
+// the nodes of one listing) then `slot`.
 struct LinkedNode {
-  FileItemPtr node;
-  std::vector<uint32_t> position;  // listing index of each folder below the root down to the node's, then the node's
+  FileItem* node;
+  std::shared_ptr<const std::vector<uint32_t>> above;
+  uint32_t slot;
+  uint32_t rank = 0;  // in listing order among the linked nodes, set by the resolve
+  int64_t taken = 0;  // the bytes of its names that weigh nothing, set by the resolve
 };
 
 struct LinkedName {
   LinkedFile file;
-  size_t node;  // in Context::linkedNodes
+  LinkedNode* node;
 };
+
+// The names one thread kept in one walk. Threads append to their own, so that none waits for
+// another (a listing that waits would pass for one waiting for the disk).
+struct LinkedNames {
+  std::deque<LinkedNode> nodes;  // a deque: the names point into it
+  std::vector<LinkedName> names;
+};
+
+// Their positions, `above` then `slot`, compared element by element.
+bool listedBefore(const LinkedNode& a, const LinkedNode& b) {
+  const size_t lengthA = a.above->size() + 1;
+  const size_t lengthB = b.above->size() + 1;
+  for (size_t i = 0; i < std::min(lengthA, lengthB); ++i) {
+    const uint32_t x = i < a.above->size() ? (*a.above)[i] : a.slot;
+    const uint32_t y = i < b.above->size() ? (*b.above)[i] : b.slot;
+    if (x != y) return x < y;
+  }
+  return lengthA < lengthB;
+}
 
 struct Context {
   Context(const WalkOptions& o, platform::WorkQueue& p, const std::atomic<bool>& c, ProgressSink& s)
@@ -149,11 +175,24 @@ struct Context {
   std::atomic<int> sampledListings{0};
   std::atomic<int> waitedListings{0};
   std::atomic<bool> widened{false};  // the pool runs all its threads
-  std::mutex linkedMutex;            // guards the two below
-  std::vector<LinkedNode> linkedNodes;
-  std::vector<LinkedName> linkedNames;
+  const uint64_t walk = nextWalk.fetch_add(1, std::memory_order_relaxed);
+  std::mutex linkedMutex;          // guards `linked`
+  std::deque<LinkedNames> linked;  // one per thread that kept names
 
   bool isCancelled() const { return cancelled.load(std::memory_order_relaxed); }
+
+  LinkedNames& linkedOfThisThread() {
+    thread_local uint64_t owner = 0;
+    thread_local LinkedNames* own = nullptr;
+    if (owner != walk) {
+      std::lock_guard lock(linkedMutex);
+      own = &linked.emplace_back();
+      owner = walk;
+    }
+    return *own;
+  }
+
+  static inline std::atomic<uint64_t> nextWalk{1};
 };
 
 // One listed folder on its way through the walk. `pending` counts its own listing and each
@@ -174,30 +213,38 @@ struct FolderJob {
   std::atomic<bool> keepsListingOrder{false};
 };
 
-// Names of files with other names, counted in `node`, a child of the job's folder at `slot`.
-struct CountedNames {
-  FileItemPtr node;
+// A name of a file with other names, counted in `node`, the child of a listed folder at `slot`.
+struct CountedName {
+  FileItem* node;
   size_t slot;
-  std::vector<LinkedFile> files;
+  LinkedFile file;
 };
 
-// Keeps the names for the resolve after the walk (countEachFileOnce).
-void keepLinked(Context* ctx, FolderJob* job, std::vector<CountedNames>&& counted) {
-  if (counted.empty()) return;
+// Keeps the names counted in children of the job's folder for the resolve after the walk
+// (countEachFileOnce); the names of one node are consecutive.
+void keepLinked(Context* ctx, FolderJob* job, std::span<const CountedName> names) {
+  if (names.empty()) return;
   job->keepsListingOrder.store(true, std::memory_order_relaxed);
-  std::vector<uint32_t> above;
+  auto above = std::make_shared<std::vector<uint32_t>>();
   for (const FolderJob* folder = job; folder->parent; folder = folder->parent) {
-    above.push_back(static_cast<uint32_t>(folder->slot));
+    above->push_back(static_cast<uint32_t>(folder->slot));
   }
-  std::reverse(above.begin(), above.end());
-  std::lock_guard lock(ctx->linkedMutex);
-  for (CountedNames& names : counted) {
-    const size_t node = ctx->linkedNodes.size();
-    std::vector<uint32_t> position = above;
-    position.push_back(static_cast<uint32_t>(names.slot));
-    ctx->linkedNodes.push_back({std::move(names.node), std::move(position)});
-    for (const LinkedFile& file : names.files) ctx->linkedNames.push_back({file, node});
+  std::reverse(above->begin(), above->end());
+  LinkedNames& linked = ctx->linkedOfThisThread();
+  const FileItem* last = nullptr;
+  for (const CountedName& name : names) {
+    if (name.node != last) linked.nodes.push_back({name.node, above, static_cast<uint32_t>(name.slot)});
+    last = name.node;
+    linked.names.push_back({name.file, &linked.nodes.back()});
   }
+}
+
+// The same for the files summed into one collapsed folder or bundle.
+void keepLinked(Context* ctx, FolderJob* job, FileItem* node, size_t slot, std::span<const LinkedFile> files) {
+  std::vector<CountedName> names;
+  names.reserve(files.size());
+  for (const LinkedFile& file : files) names.push_back({node, slot, file});
+  keepLinked(ctx, job, names);
 }
 
 // One subfolder of the job's folder has been opened (or will never be): the last one closes it.
@@ -353,11 +400,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, size
     addRegularFile(&own, &linked, fd, entry.name, type, statted ? &st : nullptr);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
-  if (!linked.empty()) {
-    std::vector<CountedNames> counted;
-    counted.push_back({node, slot, std::move(linked)});
-    keepLinked(ctx, parent, std::move(counted));
-  }
+  keepLinked(ctx, parent, node.get(), slot, linked);
   if (subfolders.empty() || ctx->isCancelled()) {
     node->setSize(own.bytes);
     if (!isBundle) node->setFileCount(own.files);
@@ -376,11 +419,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, size
     sum->bytes.fetch_add(visitor->totals.bytes, std::memory_order_relaxed);
     sum->files.fetch_add(visitor->totals.files, std::memory_order_relaxed);
     sum->ctx->listed.fetch_add(visitor->listed, std::memory_order_relaxed);
-    if (!visitor->linked.empty()) {
-      std::vector<CountedNames> counted;
-      counted.push_back({sum->node, sum->slot, std::move(visitor->linked)});
-      keepLinked(sum->ctx, sum->parent, std::move(counted));
-    }
+    keepLinked(sum->ctx, sum->parent, sum->node.get(), sum->slot, visitor->linked);
   };
   auto done = [sum] { walkEnded(sum); };
   for (const std::string& name : subfolders) {
@@ -435,7 +474,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
   const std::weak_ptr<FileItem> self = job->node;
   thread_local FileItemList scratch;
   scratch.clear();
-  std::vector<CountedNames> linked;
+  std::vector<CountedName> linked;
   size_t firstSubfolder = subfolders.size();
   ProgressBatch progress(ctx->sink, *job->path);
   int64_t listed = 0;
@@ -468,7 +507,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
       scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, file_category::fromFileName(name), self));
       if (identity) scratch.back()->setIdentity(*identity);
       if (otherNames)
-        linked.push_back({scratch.back(), scratch.size() - 1, {{identity->device, identity->inode, size}}});
+        linked.push_back({scratch.back().get(), scratch.size() - 1, {identity->device, identity->inode, size}});
       progress.add(size, scratch.back().get());
       continue;
     }
@@ -506,7 +545,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     subfolders.push_back(child);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
-  keepLinked(ctx, job, std::move(linked));
+  keepLinked(ctx, job, linked);
   if (sampled) noteListing(ctx, voluntarySwitches() > switches);
   job->node->setChildren(FileItemList(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
   scratch.clear();
@@ -548,22 +587,47 @@ void runJobs(Context* ctx, FolderJob* first) {
 // and the folders above, whose children, kept in listing order, are sorted now. Returns the bytes
 // taken off.
 int64_t countEachFileOnce(Context* ctx) {
-  std::vector<LinkedName>& names = ctx->linkedNames;
-  const std::vector<LinkedNode>& nodes = ctx->linkedNodes;
-  std::sort(names.begin(), names.end(), [&nodes](const LinkedName& a, const LinkedName& b) {
-    return std::tie(a.file.device, a.file.inode, nodes[a.node].position) <
-           std::tie(b.file.device, b.file.inode, nodes[b.node].position);
-  });
+  std::vector<LinkedNode*> nodes;
+  for (LinkedNames& linked : ctx->linked) {
+    for (LinkedNode& node : linked.nodes) nodes.push_back(&node);
+  }
+  std::sort(nodes.begin(), nodes.end(), [](const LinkedNode* a, const LinkedNode* b) { return listedBefore(*a, *b); });
+  for (uint32_t rank = 0; rank < nodes.size(); ++rank) nodes[rank]->rank = rank;
+  // Each thread's names in file then listing order, merged: the first name of each file keeps it.
+  const auto later = [](const LinkedName& a, const LinkedName& b) {
+    return std::tie(a.file.device, a.file.inode, a.node->rank) > std::tie(b.file.device, b.file.inode, b.node->rank);
+  };
+  using Cursor = std::pair<const LinkedName*, const LinkedName*>;  // the next name of a thread and its end
+  const auto laterCursor = [&later](const Cursor& a, const Cursor& b) { return later(*a.first, *b.first); };
+  std::priority_queue<Cursor, std::vector<Cursor>, decltype(laterCursor)> heads(laterCursor);
+  for (LinkedNames& linked : ctx->linked) {
+    std::sort(linked.names.begin(), linked.names.end(),
+              [&later](const LinkedName& a, const LinkedName& b) { return later(b, a); });
+    if (!linked.names.empty()) heads.push({linked.names.data(), linked.names.data() + linked.names.size()});
+  }
   int64_t taken = 0;
-  for (size_t i = 1; i < names.size(); ++i) {
-    if (!sameFile(names[i].file, names[i - 1].file)) continue;
-    const int64_t size = names[i].file.size;
-    taken += size;
-    for (FileItemPtr node = nodes[names[i].node].node; node; node = node->parent()) node->setSize(node->size() - size);
+  const LinkedName* previous = nullptr;
+  while (!heads.empty()) {
+    Cursor head = heads.top();
+    heads.pop();
+    const LinkedName& name = *head.first;
+    if (previous && sameFile(previous->file, name.file)) {
+      name.node->taken += name.file.size;
+      taken += name.file.size;
+    }
+    previous = &name;
+    if (++head.first != head.second) heads.push(head);
+  }
+  for (const LinkedNode* counted : nodes) {
+    if (counted->taken == 0) continue;
+    counted->node->setSize(counted->node->size() - counted->taken);
+    for (FileItemPtr folder = counted->node->parent(); folder; folder = folder->parent()) {
+      folder->setSize(folder->size() - counted->taken);
+    }
   }
   std::unordered_set<const FileItem*> sorted;
-  for (const LinkedNode& counted : nodes) {
-    for (FileItemPtr folder = counted.node->parent(); folder && sorted.insert(folder.get()).second;
+  for (const LinkedNode* counted : nodes) {
+    for (FileItemPtr folder = counted->node->parent(); folder && sorted.insert(folder.get()).second;
          folder = folder->parent()) {
       if (std::optional<FileItemList>& children = folder->mutableChildren()) sortLargestFirst(*children);
     }
