@@ -133,11 +133,13 @@ void DiskScanner::scan(const platform::Path& requested, int maxDepth) {
   queue_->async([this, run, directory, options, keepFiles, pool] {
     const Clock::time_point start = Clock::now();
     int64_t listed = 0;
-    FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run, &listed);
+    int64_t repeated = 0;
+    FileItemPtr root = disk_scan::walkTree(directory, options, *pool, run->cancelRequested, *run, &listed, &repeated);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     int64_t count = 0;
     int64_t bytes = 0;
     run->totals(&count, &bytes);
+    bytes -= repeated;  // each file's bytes once
     const double rate = elapsed > 0 ? static_cast<double>(count) / elapsed : 0.0;
     platform::postToMain(this, [this, run, root = std::move(root), count, bytes, listed, elapsed, rate]() mutable {
       if (!isCurrent(run)) return;

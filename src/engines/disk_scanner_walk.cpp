@@ -13,6 +13,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <queue>
+#include <span>
+#include <tuple>
+#include <unordered_set>
 
 namespace disk_scan {
 
@@ -37,9 +41,19 @@ platform::OpenFolder openFolder(int atFd, const char* name, dev_t parentDevice, 
   return platform::openSubfolder(atFd, parentDevice, name);
 }
 
-// Adds the entry of the folder at folderFd to *totals when it is a regular file. `status` is its
-// lstat when already taken, else nullptr.
-void addRegularFile(Totals* totals, int folderFd, const char* name, unsigned char type, const struct stat* status) {
+// A file with more than one link, met at one of its names.
+struct LinkedFile {
+  uint64_t device;
+  uint64_t inode;
+  int64_t size;
+};
+
+bool hasOtherNames(const struct stat& status) { return !S_ISDIR(status.st_mode) && status.st_nlink > 1; }
+
+// Adds the entry of the folder at folderFd to *totals when it is a regular file, and to *linked when
+// that file has other names. `status` is its lstat when already taken, else nullptr.
+void addRegularFile(Totals* totals, std::vector<LinkedFile>* linked, int folderFd, const char* name, unsigned char type,
+                    const struct stat* status) {
   if (type != DT_REG) return;
   struct stat st;
   if (!status) {
@@ -49,7 +63,12 @@ void addRegularFile(Totals* totals, int folderFd, const char* name, unsigned cha
   if (!S_ISREG(status->st_mode)) return;
   totals->bytes += status->st_size;
   ++totals->files;
+  if (hasOtherNames(*status)) {
+    linked->push_back({static_cast<uint64_t>(status->st_dev), static_cast<uint64_t>(status->st_ino), status->st_size});
+  }
 }
+
+bool sameFile(const LinkedFile& a, const LinkedFile& b) { return a.device == b.device && a.inode == b.inode; }
 
 // Sums the regular, non-hidden files of a subtree.
 class SumVisitor {
@@ -66,13 +85,14 @@ class SumVisitor {
   }
   void onFile(const platform::WalkEntry& entry, const platform::WalkFolder&) {
     ++listed;
-    addRegularFile(&totals, entry.folderFd, entry.name, entry.type, entry.status);
+    addRegularFile(&totals, &linked, entry.folderFd, entry.name, entry.type, entry.status);
   }
   bool wantsHandOff() const { return false; }
   void handOff(platform::SubtreeRoot&&) {}
 
   Totals totals;
-  int64_t listed = 0;  // entries met
+  std::vector<LinkedFile> linked;  // counted in totals
+  int64_t listed = 0;              // entries met
 
  private:
   const WalkOptions& options_;
@@ -95,7 +115,50 @@ Totals walkOpenFolder(platform::OpenFolder folder, const platform::Path& path, c
   platform::DepthFirstWalk walk(std::move(root), sumRules(options, cancelled));
   SumVisitor visitor(options);
   walk.run(visitor);
+  // Each file once.
+  std::vector<LinkedFile>& linked = visitor.linked;
+  std::sort(linked.begin(), linked.end(), [](const LinkedFile& a, const LinkedFile& b) {
+    return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+  });
+  for (size_t i = 1; i < linked.size(); ++i) {
+    if (sameFile(linked[i], linked[i - 1])) visitor.totals.bytes -= linked[i].size;
+  }
   return visitor.totals;
+}
+
+// Where names of files with other names were counted: a node of the tree and its place in listing
+// order, `above` (the listing index of each folder below the root down to the node's, shared by
+// the nodes of one listing) then `slot`.
+struct LinkedNode {
+  FileItem* node;
+  std::shared_ptr<const std::vector<uint32_t>> above;
+  uint32_t slot;
+  uint32_t rank = 0;  // in listing order among the linked nodes, set by the resolve
+  int64_t taken = 0;  // the bytes of its names that weigh nothing, set by the resolve
+};
+
+struct LinkedName {
+  LinkedFile file;
+  LinkedNode* node;
+};
+
+// The names one thread kept in one walk. Threads append to their own, so that none waits for
+// another (a listing that waits would pass for one waiting for the disk).
+struct LinkedNames {
+  std::deque<LinkedNode> nodes;  // a deque: the names point into it
+  std::vector<LinkedName> names;
+};
+
+// Their positions, `above` then `slot`, compared element by element.
+bool listedBefore(const LinkedNode& a, const LinkedNode& b) {
+  const size_t lengthA = a.above->size() + 1;
+  const size_t lengthB = b.above->size() + 1;
+  for (size_t i = 0; i < std::min(lengthA, lengthB); ++i) {
+    const uint32_t x = i < a.above->size() ? (*a.above)[i] : a.slot;
+    const uint32_t y = i < b.above->size() ? (*b.above)[i] : b.slot;
+    if (x != y) return x < y;
+  }
+  return lengthA < lengthB;
 }
 
 struct Context {
@@ -112,8 +175,24 @@ struct Context {
   std::atomic<int> sampledListings{0};
   std::atomic<int> waitedListings{0};
   std::atomic<bool> widened{false};  // the pool runs all its threads
+  const uint64_t walk = nextWalk.fetch_add(1, std::memory_order_relaxed);
+  std::mutex linkedMutex;          // guards `linked`
+  std::deque<LinkedNames> linked;  // one per thread that kept names
 
   bool isCancelled() const { return cancelled.load(std::memory_order_relaxed); }
+
+  LinkedNames& linkedOfThisThread() {
+    thread_local uint64_t owner = 0;
+    thread_local LinkedNames* own = nullptr;
+    if (owner != walk) {
+      std::lock_guard lock(linkedMutex);
+      own = &linked.emplace_back();
+      owner = walk;
+    }
+    return *own;
+  }
+
+  static inline std::atomic<uint64_t> nextWalk{1};
 };
 
 // One listed folder on its way through the walk. `pending` counts its own listing and each
@@ -129,14 +208,52 @@ struct FolderJob {
   std::atomic<int> pending{1};
   platform::OpenFolder folder;
   std::atomic<int> unopened{0};
+  // Names of files with other names were counted below: the children stay in listing order, to be
+  // sorted once those files count once.
+  std::atomic<bool> keepsListingOrder{false};
 };
+
+// A name of a file with other names, counted in `node`, the child of a listed folder at `slot`.
+struct CountedName {
+  FileItem* node;
+  size_t slot;
+  LinkedFile file;
+};
+
+// Keeps the names counted in children of the job's folder for the resolve after the walk
+// (countEachFileOnce); the names of one node are consecutive.
+void keepLinked(Context* ctx, FolderJob* job, std::span<const CountedName> names) {
+  if (names.empty()) return;
+  job->keepsListingOrder.store(true, std::memory_order_relaxed);
+  auto above = std::make_shared<std::vector<uint32_t>>();
+  for (const FolderJob* folder = job; folder->parent; folder = folder->parent) {
+    above->push_back(static_cast<uint32_t>(folder->slot));
+  }
+  std::reverse(above->begin(), above->end());
+  LinkedNames& linked = ctx->linkedOfThisThread();
+  const FileItem* last = nullptr;
+  for (const CountedName& name : names) {
+    if (name.node != last) linked.nodes.push_back({name.node, above, static_cast<uint32_t>(name.slot)});
+    last = name.node;
+    linked.names.push_back({name.file, &linked.nodes.back()});
+  }
+}
+
+// The same for the files summed into one collapsed folder or bundle.
+void keepLinked(Context* ctx, FolderJob* job, FileItem* node, size_t slot, std::span<const LinkedFile> files) {
+  std::vector<CountedName> names;
+  names.reserve(files.size());
+  for (const LinkedFile& file : files) names.push_back({node, slot, file});
+  keepLinked(ctx, job, names);
+}
 
 // One subfolder of the job's folder has been opened (or will never be): the last one closes it.
 void subfolderOpened(FolderJob* job) {
   if (job->unopened.fetch_sub(1, std::memory_order_acq_rel) == 1) job->folder.close();
 }
 
-// Sums the finished children, drops those that turned out unreadable, orders them.
+// Sums the finished children, drops those that turned out unreadable, orders them (unless that
+// waits for the resolve).
 void finish(FolderJob* job) {
   FileItem& node = *job->node;
   std::optional<FileItemList>& children = node.mutableChildren();
@@ -148,7 +265,7 @@ void finish(FolderJob* job) {
     bytes += child->size();
     files += child->fileCount();
   }
-  sortLargestFirst(*children);
+  if (!job->keepsListingOrder.load(std::memory_order_relaxed)) sortLargestFirst(*children);
   node.setSize(bytes);
   node.setFileCount(files);
 }
@@ -157,6 +274,9 @@ void release(Context* ctx, FolderJob* job) {
   while (job->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     finish(job);
     FolderJob* parent = job->parent;
+    if (parent && job->keepsListingOrder.load(std::memory_order_relaxed)) {
+      parent->keepsListingOrder.store(true, std::memory_order_relaxed);
+    }
     delete job;
     if (!parent) {
       std::lock_guard lock(ctx->doneMutex);
@@ -205,6 +325,7 @@ struct SumJob {
   Context* ctx;
   FolderJob* parent;
   FileItemPtr node;
+  size_t slot;  // of node in the parent's listing
   bool isBundle;
   std::atomic<int64_t> bytes{0};
   std::atomic<int64_t> files{0};
@@ -251,15 +372,16 @@ class ProgressBatch {
   const FileItem* last_ = nullptr;
 };
 
-// Sums the open collapsed folder or bundle into node. Its own files are summed here; when it has
-// no subfolders (the common case) that is all, and it is counted in `progress`. Otherwise each
-// subfolder is walked as a subtree: handed to the pool when it runs short of work, else walked
-// here, handing its own subfolders to the pool whenever it runs short.
-void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, platform::OpenFolder folder,
+// Sums the open collapsed folder or bundle into node (at `slot` in the parent's listing). Its own
+// files are summed here; when it has no subfolders (the common case) that is all, and it is counted
+// in `progress`. Otherwise each subfolder is walked as a subtree: handed to the pool when it runs
+// short of work, else walked here, handing its own subfolders to the pool whenever it runs short.
+void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, size_t slot, platform::OpenFolder folder,
                   const std::optional<platform::Path>& path, bool isBundle, ProgressBatch& progress) {
   const WalkOptions& options = ctx->options;
   const int fd = folder.fd();
   Totals own;
+  std::vector<LinkedFile> linked;
   int64_t listed = 0;
   std::vector<std::string> subfolders;
   platform::FolderListing listing(fd, platform::ListingBuffer::forThread(kCollapsedSlot), true);
@@ -275,9 +397,10 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
       subfolders.emplace_back(entry.name);
       continue;
     }
-    addRegularFile(&own, fd, entry.name, type, statted ? &st : nullptr);
+    addRegularFile(&own, &linked, fd, entry.name, type, statted ? &st : nullptr);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  keepLinked(ctx, parent, node.get(), slot, linked);
   if (subfolders.empty() || ctx->isCancelled()) {
     node->setSize(own.bytes);
     if (!isBundle) node->setFileCount(own.files);
@@ -285,7 +408,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
     return;
   }
 
-  auto* sum = new SumJob{ctx, parent, node, isBundle};
+  auto* sum = new SumJob{ctx, parent, node, slot, isBundle};
   sum->bytes.store(own.bytes, std::memory_order_relaxed);
   sum->files.store(own.files, std::memory_order_relaxed);
   parent->pending.fetch_add(1, std::memory_order_relaxed);
@@ -296,6 +419,7 @@ void sumCollapsed(Context* ctx, FolderJob* parent, const FileItemPtr& node, plat
     sum->bytes.fetch_add(visitor->totals.bytes, std::memory_order_relaxed);
     sum->files.fetch_add(visitor->totals.files, std::memory_order_relaxed);
     sum->ctx->listed.fetch_add(visitor->listed, std::memory_order_relaxed);
+    keepLinked(sum->ctx, sum->parent, sum->node.get(), sum->slot, visitor->linked);
   };
   auto done = [sum] { walkEnded(sum); };
   for (const std::string& name : subfolders) {
@@ -350,6 +474,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
   const std::weak_ptr<FileItem> self = job->node;
   thread_local FileItemList scratch;
   scratch.clear();
+  std::vector<CountedName> linked;
   size_t firstSubfolder = subfolders.size();
   ProgressBatch progress(ctx->sink, *job->path);
   int64_t listed = 0;
@@ -366,6 +491,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     bool isFolder = type == DT_DIR;
     int64_t size = 0;
     std::optional<platform::FileIdentity> identity;
+    bool otherNames = false;
     if (!isFolder) {
       if (type == DT_LNK) continue;
       struct stat st;
@@ -374,11 +500,14 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         isFolder = S_ISDIR(st.st_mode);
         size = st.st_size;
         identity = platform::identityOf(st);
+        otherNames = hasOtherNames(st);
       }
     }
     if (!isFolder) {
       scratch.push_back(FileItem::makeIn(job->path, name, false, size, 1, file_category::fromFileName(name), self));
       if (identity) scratch.back()->setIdentity(*identity);
+      if (otherNames)
+        linked.push_back({scratch.back().get(), scratch.size() - 1, {identity->device, identity->inode, size}});
       progress.add(size, scratch.back().get());
       continue;
     }
@@ -401,7 +530,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
         continue;
       }
       scratch.back()->setIdentity(identityOf(child));
-      sumCollapsed(ctx, job, scratch.back(), std::move(child), childPath, isBundle, progress);
+      sumCollapsed(ctx, job, scratch.back(), scratch.size() - 1, std::move(child), childPath, isBundle, progress);
       continue;
     }
     auto childPath = std::make_shared<const platform::Path>(*job->path / nameView);
@@ -416,6 +545,7 @@ void listFolder(Context* ctx, FolderJob* job, std::deque<FolderJob*>& subfolders
     subfolders.push_back(child);
   }
   ctx->listed.fetch_add(listed, std::memory_order_relaxed);
+  keepLinked(ctx, job, linked);
   if (sampled) noteListing(ctx, voluntarySwitches() > switches);
   job->node->setChildren(FileItemList(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
   scratch.clear();
@@ -452,6 +582,59 @@ void runJobs(Context* ctx, FolderJob* first) {
   }
 }
 
+// Counts each file with other names once, at its name first in listing order (ties, names within
+// one collapsed folder, weigh alike): the other names' sizes come off the nodes that counted them
+// and the folders above, whose children, kept in listing order, are sorted now. Returns the bytes
+// taken off.
+int64_t countEachFileOnce(Context* ctx) {
+  std::vector<LinkedNode*> nodes;
+  for (LinkedNames& linked : ctx->linked) {
+    for (LinkedNode& node : linked.nodes) nodes.push_back(&node);
+  }
+  std::sort(nodes.begin(), nodes.end(), [](const LinkedNode* a, const LinkedNode* b) { return listedBefore(*a, *b); });
+  for (uint32_t rank = 0; rank < nodes.size(); ++rank) nodes[rank]->rank = rank;
+  // Each thread's names in file then listing order, merged: the first name of each file keeps it.
+  const auto later = [](const LinkedName& a, const LinkedName& b) {
+    return std::tie(a.file.device, a.file.inode, a.node->rank) > std::tie(b.file.device, b.file.inode, b.node->rank);
+  };
+  using Cursor = std::pair<const LinkedName*, const LinkedName*>;  // the next name of a thread and its end
+  const auto laterCursor = [&later](const Cursor& a, const Cursor& b) { return later(*a.first, *b.first); };
+  std::priority_queue<Cursor, std::vector<Cursor>, decltype(laterCursor)> heads(laterCursor);
+  for (LinkedNames& linked : ctx->linked) {
+    std::sort(linked.names.begin(), linked.names.end(),
+              [&later](const LinkedName& a, const LinkedName& b) { return later(b, a); });
+    if (!linked.names.empty()) heads.push({linked.names.data(), linked.names.data() + linked.names.size()});
+  }
+  int64_t taken = 0;
+  const LinkedName* previous = nullptr;
+  while (!heads.empty()) {
+    Cursor head = heads.top();
+    heads.pop();
+    const LinkedName& name = *head.first;
+    if (previous && sameFile(previous->file, name.file)) {
+      name.node->taken += name.file.size;
+      taken += name.file.size;
+    }
+    previous = &name;
+    if (++head.first != head.second) heads.push(head);
+  }
+  for (const LinkedNode* counted : nodes) {
+    if (counted->taken == 0) continue;
+    counted->node->setSize(counted->node->size() - counted->taken);
+    for (FileItemPtr folder = counted->node->parent(); folder; folder = folder->parent()) {
+      folder->setSize(folder->size() - counted->taken);
+    }
+  }
+  std::unordered_set<const FileItem*> sorted;
+  for (const LinkedNode* counted : nodes) {
+    for (FileItemPtr folder = counted->node->parent(); folder && sorted.insert(folder.get()).second;
+         folder = folder->parent()) {
+      if (std::optional<FileItemList>& children = folder->mutableChildren()) sortLargestFirst(*children);
+    }
+  }
+  return taken;
+}
+
 }  // namespace
 
 bool isAccessibleAndReadable(const platform::Path& path, const platform::FileManager& files) {
@@ -463,7 +646,8 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 }
 
 FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
-                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries) {
+                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries,
+                     int64_t* repeatedBytes) {
   std::string name = platform::lastComponent(root);
   if (name.empty()) name = root.native();
   auto rootPath = std::make_shared<const platform::Path>(root);
@@ -479,6 +663,8 @@ FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, pla
   std::unique_lock lock(ctx.doneMutex);
   ctx.doneSignal.wait(lock, [&] { return ctx.done; });
   if (listedEntries) *listedEntries = ctx.listed.load(std::memory_order_relaxed);
+  const int64_t repeated = countEachFileOnce(&ctx);
+  if (repeatedBytes) *repeatedBytes = repeated;
   return rootNode;
 }
 

@@ -55,11 +55,17 @@ bool isAccessibleAndReadable(const platform::Path& path, const platform::FileMan
 // given, receives the number of entries met in all the folders listed (hidden ones are skipped).
 // The walk sets the pool's concurrency: one item per core while the tree is in the page cache,
 // all the pool's threads once its listings are seen to wait for the disk.
+// A file met at several names (hard links) weighs its size once, at the name that comes first in
+// listing order (each folder's entries as listed, a subfolder's before the entries after it); its
+// other names weigh nothing and still count as files. The sink hears every name's bytes;
+// *repeatedBytes, when given, receives those of the names that weigh nothing.
 FileItemPtr walkTree(const platform::Path& root, const WalkOptions& options, platform::WorkQueue& pool,
-                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries = nullptr);
+                     const std::atomic<bool>& cancelled, ProgressSink& sink, int64_t* listedEntries = nullptr,
+                     int64_t* repeatedBytes = nullptr);
 
 // Sum of the logical sizes and number of the regular, non-hidden files below a folder, links not
-// followed, unreadable folders passed over; an iterative walk on the calling thread.
+// followed, unreadable folders passed over, each file met at several names weighing once; an
+// iterative walk on the calling thread.
 Totals measureCollapsedFolder(const platform::Path& folder, const WalkOptions& options,
                               const std::atomic<bool>& cancelled);
 

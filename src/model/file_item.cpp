@@ -4,13 +4,48 @@
 #include "platform/random_uuid.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace {
 
 QUuid freshId() { return platform::fastRandomUuid(); }
+
+// The devices of the identities nodes record, numbered from 1 in the order first met. An entry is
+// written once, before any node holds its index, so reading it needs no lock.
+class DeviceTable {
+ public:
+  static constexpr size_t kCapacity = (size_t{1} << 16) - 1;
+
+  // 0 once the table is full.
+  uint16_t indexOf(uint64_t device) {
+    thread_local uint64_t lastDevice = 0;
+    thread_local uint16_t lastIndex = 0;
+    if (lastIndex != 0 && lastDevice == device) return lastIndex;
+    std::lock_guard lock(mutex_);
+    size_t i = 0;
+    while (i < count_ && devices_[i] != device) ++i;
+    if (i == count_) {
+      if (count_ == kCapacity) return 0;
+      devices_[count_++] = device;
+    }
+    lastDevice = device;
+    lastIndex = static_cast<uint16_t>(i + 1);
+    return lastIndex;
+  }
+
+  uint64_t device(uint16_t index) const { return devices_[index - 1]; }
+
+ private:
+  std::mutex mutex_;
+  size_t count_ = 0;
+  std::array<uint64_t, kCapacity> devices_{};
+};
+
+constinit DeviceTable deviceTable;
 
 // Nodes built by tree builders come from per-thread chunks taken straight from the kernel, bump
 // allocated and given back once the last node in them is gone. Besides saving the allocator's
@@ -110,13 +145,13 @@ FileItem::FileItem(Compact, SharedPath base, bool baseIsUrl, std::string name, b
                    int64_t fileCount, FileCategory category, const std::weak_ptr<FileItem>& parent)
     : size_(size),
       fileCount_(fileCount),
+      category_(static_cast<uint8_t>(category)),
+      isDirectory_(isDirectory),
+      baseIsUrl_(baseIsUrl),
       id_(freshId()),
       base_(std::move(base)),
       name_(std::move(name)),
-      parent_(parent),
-      category_(category),
-      isDirectory_(isDirectory),
-      baseIsUrl_(baseIsUrl) {}
+      parent_(parent) {}
 
 FileItemPtr FileItem::make(platform::Path url, std::string name, bool isDirectory, int64_t size,
                            int64_t fileCount, FileCategory category, std::optional<FileItemList> children,
@@ -153,14 +188,13 @@ platform::Path FileItem::url() const {
 }
 
 std::optional<platform::FileIdentity> FileItem::identity() const {
-  if (!hasIdentity_) return std::nullopt;
-  return platform::FileIdentity{device_, inode_};
+  if (device_ == 0) return std::nullopt;
+  return platform::FileIdentity{deviceTable.device(static_cast<uint16_t>(device_)), inode_};
 }
 
 void FileItem::setIdentity(const platform::FileIdentity& identity) {
-  hasIdentity_ = identity.device <= UINT32_MAX;
-  device_ = hasIdentity_ ? static_cast<uint32_t>(identity.device) : 0;
-  inode_ = hasIdentity_ ? identity.inode : 0;
+  device_ = deviceTable.indexOf(identity.device);
+  inode_ = device_ != 0 ? identity.inode : 0;
 }
 
 QString FileItem::displayName() const { return platform::displayName(name_); }
@@ -175,7 +209,7 @@ double FileItem::percentageOfParent() const {
 
 ReclaimableStatus FileItem::reclaimableStatus() const { return reclaimableStatusFor(url()); }
 
-QString FileItem::removalRationale() const { return removalRationaleFor(url(), category_); }
+QString FileItem::removalRationale() const { return removalRationaleFor(url(), category()); }
 
 bool isSameOrDescendant(const FileItemPtr& node, const FileItemPtr& ancestor) {
   if (!ancestor) return false;

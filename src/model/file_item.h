@@ -21,8 +21,9 @@ using FileItemList = std::vector<FileItemPtr>;
 // link is weak. Identity, equality and hashing go by id alone. Editing a field notifies nobody.
 //
 // The node is kept small (a scan may hold millions): the url is not stored per node but derived
-// from a folder path that siblings share and the node's own name, and the device number of its
-// identity takes 32 bits, the width of the kernel's device numbers.
+// from a folder path that siblings share and the node's own name, and the device of its identity
+// is a 16-bit index into the process's table of devices, in one word with the file count and the
+// flags.
 class FileItem {
  public:
   FileItem(platform::Path url, std::string name, bool isDirectory, int64_t size, int64_t fileCount = 1,
@@ -49,15 +50,15 @@ class FileItem {
   bool isDirectory() const { return isDirectory_; }
   // Device and inode of what the scan listed here; nullopt when it recorded none.
   std::optional<platform::FileIdentity> identity() const;
-  // A device number wider than 32 bits records none.
+  // Records none once the device table is full (65,535 devices met by the process).
   void setIdentity(const platform::FileIdentity& identity);
 
   int64_t size() const { return size_; }
   void setSize(int64_t size) { size_ = size; }
   int64_t fileCount() const { return fileCount_; }
-  void setFileCount(int64_t count) { fileCount_ = count; }
-  FileCategory category() const { return category_; }
-  void setCategory(FileCategory category) { category_ = category; }
+  void setFileCount(int64_t count) { fileCount_ = count; }  // |count| < 2^39
+  FileCategory category() const { return static_cast<FileCategory>(category_); }
+  void setCategory(FileCategory category) { category_ = static_cast<uint8_t>(category); }
 
   const std::optional<FileItemList>& children() const { return children_; }
   std::optional<FileItemList>& mutableChildren() { return children_; }
@@ -86,18 +87,17 @@ class FileItem {
   // The size first: next to the shared count, so a walk that reads sizes and copies pointers
   // touches one cache line per node.
   int64_t size_;
-  int64_t fileCount_;
+  int64_t fileCount_ : 40;
+  uint64_t device_ : 16 = 0;  // index in the device table, from 1; 0: no identity recorded
+  uint64_t category_ : 5;
+  uint64_t isDirectory_ : 1;
+  uint64_t baseIsUrl_ : 1;
   QUuid id_;
   SharedPath base_;  // the url itself (baseIsUrl_) or the folder that lists the node
   std::string name_;
   std::optional<FileItemList> children_;
   std::weak_ptr<FileItem> parent_;
   uint64_t inode_ = 0;
-  uint32_t device_ = 0;
-  FileCategory category_;
-  bool isDirectory_;
-  bool baseIsUrl_;
-  bool hasIdentity_ = false;
 };
 
 // Stable in-place sort, larger size first; equal sizes keep their order.

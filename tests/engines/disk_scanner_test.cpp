@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -113,6 +114,69 @@ class NullSink : public disk_scan::ProgressSink {
   std::atomic<int64_t> count{0};
   std::atomic<int64_t> total{0};
 };
+
+// Names of one file inside and outside one folder and several in one folder, names inside a
+// collapsed folder and a bundle, and a name whose file has its other name outside the target.
+struct HardLinkFixture {
+  FixtureTree tree;
+  Path target;
+  HardLinkFixture() {
+    tree.fileOfSize("t/a/x1", 1000);
+    link("t/a/x1", "t/a/x2");
+    link("t/a/x1", "t/b/x3");
+    tree.fileOfSize("t/b/y1", 300);
+    link("t/b/y1", "t/b/y2");
+    for (const char* name : {"t/b/e1", "t/b/e2", "t/b/e3"}) tree.fileOfSize(name, 0);
+    tree.fileOfSize("t/z", 50);
+    link("t/z", "t/c/d/e/f/g/z1");
+    link("t/z", "t/c/d/e/f/g/h/z2");
+    tree.fileOfSize("t/W.app/Contents/w", 70);
+    link("t/W.app/Contents/w", "t/w");
+    tree.fileOfSize("t/plain", 10);
+    tree.fileOfSize("outside/o", 5);
+    link("outside/o", "t/o");
+    target = tree.path("t");
+  }
+  void link(const std::string& from, const std::string& to) {
+    tree.folder(Path(to).parent_path().native());
+    ASSERT_EQ(::link(tree.path(from).c_str(), tree.path(to).c_str()), 0) << to;
+  }
+};
+
+// What a du-style walk gives every name below `folder`: the names in listing order, depth first,
+// a file's size at the first of its names met and 0 at the others, a folder what lies below it.
+// Hidden entries and links aside, as the scanner has them.
+int64_t firstNameWeights(const Path& folder, std::map<Path, int64_t>* weights,
+                         std::set<std::pair<dev_t, ino_t>>* seen) {
+  int64_t total = 0;
+  for (const std::string& name : listingOrder(folder)) {
+    const Path path = folder / name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+    int64_t weight = 0;
+    if (S_ISDIR(st.st_mode)) {
+      weight = firstNameWeights(path, weights, seen);
+    } else if (seen->insert({st.st_dev, st.st_ino}).second) {
+      weight = st.st_size;
+    }
+    (*weights)[path] = weight;
+    total += weight;
+  }
+  return total;
+}
+
+// Every node weighs what `expected` gives its path, and every children list is in listing order
+// sorted by those weights, larger first.
+void expectWeights(const FileItemPtr& node, const std::function<int64_t(const Path&)>& expected) {
+  EXPECT_EQ(node->size(), expected(node->url())) << node->url();
+  if (!node->children()) return;
+  std::vector<std::string> order = listingOrder(node->url());
+  std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+    return expected(node->url() / a) > expected(node->url() / b);
+  });
+  EXPECT_EQ(names(node), order) << node->url();
+  for (const FileItemPtr& c : *node->children()) expectWeights(c, expected);
+}
 
 // The tree of the depth-rule cases, below one target.
 struct DepthFixture {
@@ -234,6 +298,75 @@ TEST(DiskScannerTree, EveryNodeRecordsTheIdentityOfWhatItListed) {
   EXPECT_EQ(checked, (std::vector<std::string>{".", "Baz.APP", "Baz.APP/inner.bin", "Foo.app", "Locked.app", "a.txt",
                                                "empty", "l1", "l1/l2", "l1/l2/l3", "l1/l2/l3/l4", "l1/l2/l3/l4/empty5",
                                                "l1/l2/l3/l4/f4.bin", "l1/l2/l3/l4/l5", "report.PDF"}));
+}
+
+// A file with several names weighs once, at its first name in listing order, whichever threads
+// list the folders; its other names weigh nothing, and folders sum what their names weigh.
+TEST(DiskScannerTree, HardLinkedFilesWeighOnceAtTheirFirstName) {
+  HardLinkFixture fx;
+  std::map<Path, int64_t> weights;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  weights[fx.target] = firstNameWeights(fx.target, &weights, &seen);
+  const auto expected = [&weights](const Path& path) { return weights.at(path); };
+  ASSERT_EQ(weights[fx.target], 1000 + 300 + 50 + 70 + 10 + 5);
+  EXPECT_EQ(weights[fx.tree.path("t/a")] + weights[fx.tree.path("t/b")], 1300);
+  EXPECT_EQ(weights[fx.tree.path("t/b/y1")] + weights[fx.tree.path("t/b/y2")], 300);
+
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, fx.target);
+  ASSERT_TRUE(root);
+  expectWeights(root, expected);
+  EXPECT_EQ(root->fileCount(), 15) << "every name is a file";
+  EXPECT_EQ(scanner.scannedBytes(), root->size());
+
+  std::atomic<bool> cancelled{false};
+  for (int run = 0; run < 10; ++run) {
+    disk_scan::WalkOptions options;
+    options.handOffEverySubfolder = true;
+    platform::WorkQueue pool(QStringLiteral("test.links"), 8);
+    NullSink sink;
+    int64_t repeated = 0;
+    const FileItemPtr walked = disk_scan::walkTree(fx.target, options, pool, cancelled, sink, nullptr, &repeated);
+    SCOPED_TRACE("run " + std::to_string(run));
+    expectWeights(walked, expected);
+    EXPECT_EQ(sink.total - repeated, walked->size());
+  }
+  // The collapsed walk on its own: z1 and z2 name one file.
+  EXPECT_EQ(disk_scan::measureCollapsedFolder(fx.tree.path("t/c"), {}, cancelled).bytes, 50);
+}
+
+// The same figures as du's apparent sizes, per name, less the folders' own sizes (du counts them,
+// the scanner does not).
+TEST(DiskScannerTree, HardLinkedTotalsAgreeWithDu) {
+  HardLinkFixture fx;
+  DiskScanner scanner;
+  const FileItemPtr root = scanAndWait(scanner, fx.target);
+  ASSERT_TRUE(root);
+  QProcess du;
+  du.start(QStringLiteral("du"), {QStringLiteral("-ab"), QString::fromStdString(root->url().native())});
+  if (!du.waitForStarted()) GTEST_SKIP() << "no du on this machine";
+  ASSERT_TRUE(du.waitForFinished());
+  ASSERT_EQ(du.exitCode(), 0);
+  std::map<Path, int64_t> listed;  // du lists a file at its first name only
+  for (const QByteArray& line : du.readAllStandardOutput().split('\n')) {
+    const qsizetype tab = line.indexOf('\t');
+    if (tab > 0) listed[Path(line.mid(tab + 1).toStdString())] = line.left(tab).toLongLong();
+  }
+  const auto expected = [&listed](const Path& path) -> int64_t {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+      return listed.contains(path) ? listed.at(path) : 0;
+    }
+    struct stat st;
+    ::lstat(path.c_str(), &st);
+    int64_t folders = st.st_size;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      if (entry.is_directory() && !entry.is_symlink() && ::lstat(entry.path().c_str(), &st) == 0) folders += st.st_size;
+    }
+    return listed.at(path) - folders;
+  };
+  expectWeights(root, expected);
+  EXPECT_EQ(root->size(), 1000 + 300 + 50 + 70 + 10 + 5);
 }
 
 TEST(DiskScannerTree, DepthLimitOneStillListsTheTargetsSubfolders) {
@@ -441,6 +574,7 @@ TEST(DiskScannerTree, SystemTreeSizeMatchesAnIndependentWalk) {
   namespace fs = std::filesystem;
   int64_t bytes = 0;
   int64_t files = 0;
+  std::set<std::pair<dev_t, ino_t>> seen;  // a file's bytes once, whatever its names
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(target, fs::directory_options::skip_permission_denied, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
@@ -453,7 +587,8 @@ TEST(DiskScannerTree, SystemTreeSizeMatchesAnIndependentWalk) {
     if (fs::is_directory(status) && name.ends_with(".app")) {
       ADD_FAILURE() << "bundle in the system tree: " << it->path();
     } else if (fs::is_regular_file(status)) {
-      bytes += static_cast<int64_t>(it->file_size(ec));
+      struct stat st;
+      if (::lstat(it->path().c_str(), &st) == 0 && seen.insert({st.st_dev, st.st_ino}).second) bytes += st.st_size;
       ++files;
     }
   }

@@ -83,7 +83,50 @@ TEST(FileItemNode, UrlsOfCompactNodes) {
 }
 
 // A scan holds millions of nodes; keep the node small.
-TEST(FileItemNode, Compact) { EXPECT_LE(sizeof(FileItem), 144u); }
+TEST(FileItemNode, Compact) { EXPECT_LE(sizeof(FileItem), 136u); }
+
+// The identity, the file count, the category and the folder flag share the node's packed fields:
+// each reads back as set, whatever the others hold.
+TEST(FileItemNode, IdentityCountAndCategoryKeptApart) {
+  const struct {
+    platform::FileIdentity identity;
+    int64_t fileCount;
+    FileCategory category;
+    bool isDirectory;
+  } cases[] = {
+      {{0, 0}, 0, FileCategory::developer, true},
+      {{2049, 1}, 1, FileCategory::other, false},
+      {{UINT32_MAX, UINT64_MAX}, (int64_t{1} << 39) - 1, FileCategory::archive, true},
+      {{uint64_t{1} << 40, uint64_t{1} << 63}, -3, FileCategory::video, false},
+      {{UINT64_MAX, 12345}, 500'000'000'000, FileCategory::application, true},
+      {{2049, 7}, 42, FileCategory::image, false},
+  };
+  FileItemList nodes;
+  auto folder = std::make_shared<const Path>("/f");
+  for (const auto& c : cases) {
+    nodes.push_back(FileItem::makeIn(folder, "n", c.isDirectory, 9, c.fileCount, c.category, {}));
+    EXPECT_FALSE(nodes.back()->identity());
+    nodes.back()->setIdentity(c.identity);
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const auto& c = cases[i];
+    const FileItem& node = *nodes[i];
+    EXPECT_EQ(node.identity(), c.identity) << i;
+    EXPECT_EQ(node.fileCount(), c.fileCount) << i;
+    EXPECT_EQ(node.category(), c.category) << i;
+    EXPECT_EQ(node.isDirectory(), c.isDirectory) << i;
+    EXPECT_EQ(node.size(), 9) << i;
+    EXPECT_EQ(node.url(), Path("/f/n")) << i;
+  }
+  // Set again in another order: each still reads back.
+  nodes[0]->setFileCount(-(int64_t{1} << 39));
+  nodes[0]->setCategory(FileCategory::audio);
+  nodes[0]->setIdentity({UINT64_MAX, 1});
+  EXPECT_EQ(nodes[0]->fileCount(), -(int64_t{1} << 39));
+  EXPECT_EQ(nodes[0]->category(), FileCategory::audio);
+  EXPECT_EQ(nodes[0]->identity(), (platform::FileIdentity{UINT64_MAX, 1}));
+  EXPECT_TRUE(nodes[0]->isDirectory());
+}
 
 // Nodes are made on scanner threads and dropped on the main thread, in any order.
 TEST(FileItemNode, NodesOutliveTheThreadThatMadeThem) {
