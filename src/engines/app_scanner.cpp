@@ -205,16 +205,22 @@ AppScanner::UninstallResult AppScanner::uninstall(const AppInfoPtr& app, bool de
   for (const platform::RunningApplication& running : platform::runningApplications(app->bundleIdentifier())) {
     running.terminate();
   }
-  if (!safeMoveToTrash(app->listedBundle(), env_)) {
+  bool hidden = false;
+  if (!safeMoveToTrash(app->listedBundle(), env_, &hidden)) {
     return {false,
             QStringLiteral("Could not move %1.app to Trash. Please verify permissions or administrator credentials.")
                 .arg(app->displayName()),
             0};
   }
-  UninstallResult result{true, std::nullopt, 0};
+  UninstallResult result{true, std::nullopt, 0, hidden ? 1 : 0};
   if (deleteAssociated) {
     for (const AssociatedItem& item : app->associatedItems()) {
-      if (item.isSelected() && !safeMoveToTrash(item.listedItem(), env_)) ++result.unmovedLeftoverCount;
+      if (!item.isSelected()) continue;
+      if (!safeMoveToTrash(item.listedItem(), env_, &hidden)) {
+        ++result.unmovedLeftoverCount;
+      } else if (hidden) {
+        ++result.hiddenTrashCount;
+      }
     }
   }
   // A record of a later scan for the same bundle goes too: its bundle is in the Trash now.
@@ -241,8 +247,8 @@ int64_t AppScanner::calculateSize(const platform::Path& url) const {
   return ::calculateSize(url, env_.files(), cancelled_.get());
 }
 
-bool AppScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env) {
-  return removal::uninstallerMoveToTrash(item, env);
+bool AppScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env, bool* toHiddenTrash) {
+  return removal::uninstallerMoveToTrashTellingWhere(item, env, toHiddenTrash);
 }
 
 void AppScanner::setIsScanning(bool value) {

@@ -28,6 +28,8 @@ class AppScanner : public QObject {
     std::optional<QString> error;
     // Selected leftovers that stayed in place although the bundle was moved.
     int unmovedLeftoverCount = 0;
+    // Items (the bundle among them) that went into the home folder's hidden .Trash.
+    int hiddenTrashCount = 0;
   };
 
   explicit AppScanner(Environment env = Environment::system(), QObject* parent = nullptr);
@@ -51,7 +53,9 @@ class AppScanner : public QObject {
   virtual int64_t calculateSize(const platform::Path& url) const;
 
   // The uninstaller's move to the Trash with its fallbacks; true when the item is gone.
-  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system());
+  // *toHiddenTrash, when given, tells whether it went into the home folder's hidden .Trash.
+  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system(),
+                              bool* toHiddenTrash = nullptr);
 
   // Entries of the residue folders whose lower-cased name holds one of these are never orphans.
   static const std::set<std::string>& systemFolderKeywords();

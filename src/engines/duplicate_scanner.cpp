@@ -183,12 +183,15 @@ QString foundText(size_t groups, int64_t wasted) {
          QStringLiteral(" (") + platform::formatFileBytes(wasted) + QStringLiteral(" reclaimable)");
 }
 
-QString trashText(int moved, int64_t movedBytes, int failed) {
+QString trashText(int moved, int64_t movedBytes, int failed, int hidden) {
   const QString files =
       platform::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
       QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.");
-  if (failed == 0) return QStringLiteral("Successfully moved ") + files;
-  return QStringLiteral("Moved ") + files + QLatin1Char(' ') +
+  const QString where =
+      hidden > 0 ? QLatin1Char(' ') + removal::hiddenTrashText(hidden, QStringLiteral("file"), QStringLiteral("files"))
+                 : QString();
+  if (failed == 0) return QStringLiteral("Successfully moved ") + files + where;
+  return QStringLiteral("Moved ") + files + where + QLatin1Char(' ') +
          platform::countedNoun(failed, QStringLiteral("file"), QStringLiteral("files")) +
          QStringLiteral(" could not be removed.");
 }
@@ -631,7 +634,7 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
   if (cancelled_) return;
   auto groups = groupsFromMainThread();
   if (!groups) return;
-  int moved = 0, failed = 0;
+  int moved = 0, failed = 0, hidden = 0;
   int64_t movedBytes = 0;
   std::vector<DuplicateGroup> remaining;
   for (auto& group : *groups) {
@@ -656,8 +659,9 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
       const platform::ListedItem listed = file.listedItem();
       if (movable && env_.files().itemState(listed) == platform::ItemState::absent) {
         // Vanished before its turn: neither moved nor failed, and no longer part of the set.
-      } else if (movable && safeMoveToTrash(listed, env_)) {
+      } else if (bool toHidden = false; movable && safeMoveToTrash(listed, env_, &toHidden)) {
         ++moved;
+        hidden += toHidden ? 1 : 0;
         movedBytes += file.size();
       } else {
         ++failed;
@@ -668,14 +672,15 @@ void DuplicateScanner::runTrash(const TrashCompletion& completion) {
     group.setFiles(std::move(kept));
     if (group.files().size() >= 2) remaining.push_back(std::move(group));
   }
-  platform::postToMain(this, [this, remaining = std::move(remaining), moved, movedBytes, failed, completion] {
+  platform::postToMain(this, [this, remaining = std::move(remaining), moved, movedBytes, failed, hidden, completion] {
     setDuplicateGroups(remaining);
-    setStatusMessage(trashText(moved, movedBytes, failed));
+    lastHiddenTrashCount_ = hidden;
+    setStatusMessage(trashText(moved, movedBytes, failed, hidden));
     if (--pendingTrashes_ == 0) emit isTrashPendingChanged();
     if (completion) completion(moved, movedBytes, failed);
   });
 }
 
-bool DuplicateScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env) {
-  return removal::duplicateMoveToTrash(item, env);
+bool DuplicateScanner::safeMoveToTrash(const platform::ListedItem& item, const Environment& env, bool* toHiddenTrash) {
+  return removal::duplicateMoveToTrashTellingWhere(item, env, toHiddenTrash);
 }

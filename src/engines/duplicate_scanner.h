@@ -55,8 +55,12 @@ class DuplicateScanner : public QObject {
   bool isTrashPending() const { return pendingTrashes_ > 0; }
 
   // The duplicate finder's move to the Trash with its fallbacks; true when nothing stands at the
-  // path any more. Synchronous.
-  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system());
+  // path any more. Synchronous. *toHiddenTrash, when given, tells whether the file went into the
+  // home folder's hidden .Trash.
+  static bool safeMoveToTrash(const platform::ListedItem& item, const Environment& env = Environment::system(),
+                              bool* toHiddenTrash = nullptr);
+  // Of the files the last finished trash request moved, those that went into the hidden .Trash.
+  int lastHiddenTrashCount() const { return lastHiddenTrashCount_; }
 
   // Files whose sampled digest was computed by the last finished scan.
   int64_t lastCandidateCount() const { return lastCandidateCount_; }
@@ -78,6 +82,7 @@ class DuplicateScanner : public QObject {
   std::vector<DuplicateGroup> duplicateGroups_;
   bool isScanning_ = false;
   QString statusMessage_;
+  int lastHiddenTrashCount_ = 0;
   int64_t lastCandidateCount_ = 0;
   int pendingTrashes_ = 0;
   std::atomic<bool> cancelled_{false};

@@ -1,6 +1,7 @@
 #include "engines/removal.h"
 
 #include "platform/file_manager.h"
+#include "platform/formatters.h"
 #include "platform/script_runner.h"
 #include "platform/trash.h"
 
@@ -70,7 +71,8 @@ bool removeForGood(const ListedItem& pinned, const Environment& env) {
 enum class LastResort { privilegedMoveGivingOwnershipBack, none };
 
 // The move scheme of the uninstaller and the duplicate finder; only the last resort differs.
-bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResort lastResort) {
+bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResort lastResort, bool* toHiddenTrash) {
+  if (toHiddenTrash) *toHiddenTrash = false;
   const platform::FileManager& files = env.files();
   if (refused(item.path, env)) return false;
   const std::optional<ListedItem> pinned = platform::pinnedItem(item);
@@ -81,12 +83,15 @@ bool moveToTrashScheme(const ListedItem& item, const Environment& env, LastResor
   const platform::HeldFolder fallback = platform::openHomeFallbackTrash(env.homeDirectory, ::geteuid());
   if (!fallback.isOpen()) return platform::isGone(*pinned);
   const ActResult moved = files.moveItem(*pinned, fallback);
-  if (moved == ActResult::done) return true;
-  if (moved != ActResult::denied || lastResort == LastResort::none) return false;
-  platform::PrivilegedRequest request;
-  request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
-  request.item = *pinned;
-  return runPrivileged(request, env);
+  bool done = moved == ActResult::done;
+  if (!done && moved == ActResult::denied && lastResort != LastResort::none) {
+    platform::PrivilegedRequest request;
+    request.action = platform::PrivilegedRequest::Action::moveToHomeTrash;
+    request.item = *pinned;
+    done = runPrivileged(request, env);
+  }
+  if (toHiddenTrash) *toHiddenTrash = done;
+  return done;
 }
 
 }  // namespace
@@ -114,11 +119,26 @@ bool deleteItemSafely(const ListedItem& item, bool isTrashGroup, const Environme
 }
 
 bool uninstallerMoveToTrash(const ListedItem& item, const Environment& env) {
-  return moveToTrashScheme(item, env, LastResort::privilegedMoveGivingOwnershipBack);
+  return moveToTrashScheme(item, env, LastResort::privilegedMoveGivingOwnershipBack, nullptr);
 }
 
 bool duplicateMoveToTrash(const ListedItem& item, const Environment& env) {
-  return moveToTrashScheme(item, env, LastResort::none);
+  return moveToTrashScheme(item, env, LastResort::none, nullptr);
+}
+
+bool uninstallerMoveToTrashTellingWhere(const ListedItem& item, const Environment& env, bool* toHiddenTrash) {
+  return moveToTrashScheme(item, env, LastResort::privilegedMoveGivingOwnershipBack, toHiddenTrash);
+}
+
+bool duplicateMoveToTrashTellingWhere(const ListedItem& item, const Environment& env, bool* toHiddenTrash) {
+  return moveToTrashScheme(item, env, LastResort::none, toHiddenTrash);
+}
+
+QString hiddenTrashText(int count, const QString& singular, const QString& plural) {
+  if (count <= 0) return {};
+  return platform::countedNoun(count, singular, plural) +
+         (count == 1 ? QStringLiteral(" went to the hidden folder ~/.Trash, as the Trash could not take it.")
+                     : QStringLiteral(" went to the hidden folder ~/.Trash, as the Trash could not take them."));
 }
 
 }  // namespace removal

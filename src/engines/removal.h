@@ -3,6 +3,8 @@
 #include "engines/environment.h"
 #include "platform/path.h"
 
+#include <QString>
+
 #include <atomic>
 #include <string>
 
@@ -42,5 +44,14 @@ bool uninstallerMoveToTrash(const platform::ListedItem& item, const Environment&
 
 // Duplicate scheme: as the uninstaller's, without the step with administrator rights.
 bool duplicateMoveToTrash(const platform::ListedItem& item, const Environment& env);
+
+// The same schemes; *toHiddenTrash tells whether the item went into the home folder's hidden
+// .Trash rather than the system Trash.
+bool uninstallerMoveToTrashTellingWhere(const platform::ListedItem& item, const Environment& env, bool* toHiddenTrash);
+bool duplicateMoveToTrashTellingWhere(const platform::ListedItem& item, const Environment& env, bool* toHiddenTrash);
+
+// What a result adds when items went into the home folder's hidden .Trash: "1 file went to the
+// hidden folder ~/.Trash, as the Trash could not take it." Empty for none.
+QString hiddenTrashText(int count, const QString& singular, const QString& plural);
 
 }  // namespace removal

@@ -581,6 +581,27 @@ TEST_F(DuplicateScannerTest, ATrashRequestDuringAScanWorksOnItsResults) {
             "Successfully moved 1 duplicate file (" + platform::formatFileBytes(kMiB) + ") to Trash.");
 }
 
+// A copy the Trash refused goes into the home folder's hidden .Trash, and the result says so.
+TEST_F(DuplicateScannerTest, ACopyInTheHiddenTrashIsSaidToBeThere) {
+  auto trash = std::make_shared<FolderTrash>(tree_.path("bin"));
+  trash->refusePath = [](const Path&) { return true; };
+  env_.trash = trash;
+  scanner_ = std::make_unique<DuplicateScanner>(env_);
+  tree_.folder("home");
+  const QByteArray bytes = randomBytes(kMiB, 17);
+  tree_.file("root/a", bytes);
+  tree_.file("root/b", bytes);
+  scanAndWait(std::vector<Path>{tree_.path("root")});
+  bool finished = false;
+  scanner_->trashSelected([&](int, int64_t, int) { finished = true; });
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_EQ(scanner_->lastHiddenTrashCount(), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.path("home/.Trash")), {}), 1);
+  EXPECT_EQ(scanner_->statusMessage(), "Successfully moved 1 duplicate file (" + platform::formatFileBytes(kMiB) +
+                                           ") to Trash. 1 file went to the hidden folder ~/.Trash, as the Trash "
+                                           "could not take it.");
+}
+
 TEST_F(DuplicateScannerTest, DestroyingTheEngineDuringWorkReturns) {
   const QByteArray bytes = randomBytes(kMiB, 16);
   for (int i = 0; i < 20; ++i) tree_.file("root/f" + std::to_string(i), bytes);

@@ -209,7 +209,8 @@ void DuplicateFinderView::confirmTrash() {
   if (!confirmed || scanner_->isTrashPending()) return;
   scanner_->trashSelected([self](int moved, int64_t movedBytes, int failed) {
     if (!self) return;
-    self->trashResultMessage_ = duplicate_selection::trashResultText(moved, movedBytes, failed);
+    self->trashResultMessage_ =
+        duplicate_selection::trashResultText(moved, movedBytes, failed, self->scanner_->lastHiddenTrashCount());
     self->showingTrashResult_ = true;
     ui::showResult(self->window(), failed > 0 ? ui::Outcome::failure : ui::Outcome::success,
                    QStringLiteral("Duplicate File Hunter"), self->trashResultMessage_, QStringLiteral("OK"),

@@ -1,5 +1,6 @@
 #include "views/duplicates/duplicate_selection.h"
 
+#include "engines/removal.h"
 #include "platform/formatters.h"
 #include "widgets/texts.h"
 
@@ -62,9 +63,12 @@ QString confirmationMessage() {
       "Selected duplicate copies will be moved into the Trash. Original copies will remain untouched.");
 }
 
-QString trashResultText(int moved, int64_t movedBytes, int failed) {
+QString trashResultText(int moved, int64_t movedBytes, int failed, int toHiddenTrash) {
   const QString files = ui::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
-                        QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.");
+                        QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.") +
+                        (toHiddenTrash > 0 ? QLatin1Char(' ') + removal::hiddenTrashText(toHiddenTrash, QStringLiteral("file"),
+                                                                                         QStringLiteral("files"))
+                                           : QString());
   if (failed == 0) return QStringLiteral("Successfully moved ") + files;
   return QStringLiteral("Moved ") + files + QLatin1Char(' ') +
          ui::countedNoun(failed, QStringLiteral("file"), QStringLiteral("files")) +

@@ -35,6 +35,6 @@ QString copiesText(size_t count);
 // The confirmation and the result alert.
 QString confirmationTitle();
 QString confirmationMessage();
-QString trashResultText(int moved, int64_t movedBytes, int failed);
+QString trashResultText(int moved, int64_t movedBytes, int failed, int toHiddenTrash = 0);
 
 }  // namespace duplicate_selection

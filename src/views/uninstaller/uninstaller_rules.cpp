@@ -1,5 +1,6 @@
 #include "views/uninstaller/uninstaller_rules.h"
 
+#include "engines/removal.h"
 #include "platform/formatters.h"
 #include "widgets/texts.h"
 
@@ -54,14 +55,18 @@ QString uninstallResultText(const QString& name, const AppScanner::UninstallResu
   if (!result.success) {
     return result.error.value_or(QStringLiteral("Failed to uninstall ") + name + QStringLiteral("."));
   }
+  const QString where = result.hiddenTrashCount > 0
+                            ? QLatin1Char(' ') + removal::hiddenTrashText(result.hiddenTrashCount, QStringLiteral("item"),
+                                                                          QStringLiteral("items"))
+                            : QString();
   if (result.unmovedLeftoverCount > 0) {
     return QStringLiteral("Uninstalled ") + name + QStringLiteral(" and moved the application bundle to Trash, but ") +
            ui::countedNoun(result.unmovedLeftoverCount, QStringLiteral("selected leftover item"),
                            QStringLiteral("selected leftover items")) +
-           QStringLiteral(" could not be moved.");
+           QStringLiteral(" could not be moved.") + where;
   }
   return QStringLiteral("Successfully uninstalled ") + name +
-         QStringLiteral(" and moved application bundle and residues to Trash.");
+         QStringLiteral(" and moved application bundle and residues to Trash.") + where;
 }
 
 bool uninstallReportsFailure(const AppScanner::UninstallResult& result) {

@@ -84,6 +84,10 @@ TEST(UninstallerRules, ResultTextSaysWhatHappened) {
     r.unmovedLeftoverCount = unmoved;
     return r;
   };
+  auto hidden = [](AppScanner::UninstallResult r, int count) {
+    r.hiddenTrashCount = count;
+    return r;
+  };
   const QString refused =
       QStringLiteral("Could not move Demo.app to Trash. Please verify permissions or administrator credentials.");
   const std::vector<std::pair<AppScanner::UninstallResult, QString>> cases = {
@@ -94,6 +98,13 @@ TEST(UninstallerRules, ResultTextSaysWhatHappened) {
        "Uninstalled Demo and moved the application bundle to Trash, but 2 selected leftover items could not be moved."},
       {result(true, std::nullopt, 1),
        "Uninstalled Demo and moved the application bundle to Trash, but 1 selected leftover item could not be moved."},
+      // Items the Trash could not take are said to be in the hidden .Trash.
+      {hidden(result(true, std::nullopt, 0), 3),
+       "Successfully uninstalled Demo and moved application bundle and residues to Trash. 3 items went to the "
+       "hidden folder ~/.Trash, as the Trash could not take them."},
+      {hidden(result(true, std::nullopt, 1), 1),
+       "Uninstalled Demo and moved the application bundle to Trash, but 1 selected leftover item could not be "
+       "moved. 1 item went to the hidden folder ~/.Trash, as the Trash could not take it."},
       {result(false, refused, 0), refused},
       {result(false, std::nullopt, 0), "Failed to uninstall Demo."},
   };
