@@ -48,7 +48,9 @@ class DiskScanner::Run : public disk_scan::ProgressSink, public std::enable_shar
       scanner->setScannedCount(count);
       scanner->setScannedBytes(total);
       scanner->setCurrentPath(path);
-      scanner->setProgressText(QStringLiteral("Scanning: %1 items (%2)").arg(count).arg(platform::formatFileBytes(total)));
+      scanner->setProgressText(QStringLiteral("Scanning: ") +
+                               platform::countedNoun(count, QStringLiteral("item"), QStringLiteral("items")) +
+                               QStringLiteral(" (") + platform::formatFileBytes(total) + QLatin1Char(')'));
     });
   }
 
@@ -148,8 +150,8 @@ void DiskScanner::scan(const platform::Path& requested, int maxDepth) {
       setScannedCount(count);
       setScannedBytes(bytes);
       setIsScanning(false);
-      setProgressText(QStringLiteral("Scanned %1 items (%2) in %3s (%4 items/s)")
-                          .arg(count)
+      setProgressText(QStringLiteral("Scanned %1 (%2) in %3s (%4 items/s)")
+                          .arg(platform::countedNoun(count, QStringLiteral("item"), QStringLiteral("items")))
                           .arg(platform::formatFileBytes(bytes))
                           .arg(QString::number(elapsed, 'f', 2))
                           .arg(QString::number(rate, 'f', 0)));

@@ -768,7 +768,7 @@ TEST(DiskScannerRun, CancelShowsAtOnceThenThePartialTree) {
   EXPECT_FALSE(scanner.rootItem());
   files->release();
   ASSERT_TRUE(waitUntil([&] { return scanner.rootItem() != nullptr; }));
-  EXPECT_TRUE(scanner.progressText().startsWith("Scanned 1 items ("));
+  EXPECT_TRUE(scanner.progressText().startsWith("Scanned 1 item ("));
   const FileItemPtr root = scanner.rootItem();
   EXPECT_TRUE(child(root, "b.bin"));
   EXPECT_FALSE(child(root, "gate") && child(root, "gate")->fileCount() > 0) << "listing stops on cancel";
@@ -801,9 +801,9 @@ TEST(DiskScannerRun, SupersededRunPublishesNothing) {
   EXPECT_EQ(scanner.rootItem()->url(), tree.path("new"));
   EXPECT_EQ(scanner.rootItem()->size(), 20);
   ASSERT_FALSE(lines.isEmpty());
-  EXPECT_TRUE(lines.back().startsWith("Scanned 1 items (")) << lines.back().toStdString();
+  EXPECT_TRUE(lines.back().startsWith("Scanned 1 item (")) << lines.back().toStdString();
   for (const QString& line : lines.mid(0, lines.size() - 1)) {
-    EXPECT_EQ(line, "Scanning: 1 items (" + platform::formatFileBytes(20) + ")") << "only the new run reports";
+    EXPECT_EQ(line, "Scanning: 1 item (" + platform::formatFileBytes(20) + ")") << "only the new run reports";
   }
 }
 

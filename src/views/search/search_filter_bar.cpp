@@ -77,6 +77,7 @@ void SearchFilterBar::restyle() {
     const bool selected = options[i].threshold == sizeFilter_;
     ui::PillButton* chip = chips_[i];
     chip->setTextFont(ui::font(11, selected ? QFont::DemiBold : QFont::Normal));
+    chip->setReservedFont(ui::font(11, QFont::DemiBold));  // the chosen chip's: choosing moves none
     chip->setColors(selected ? accent : ui::secondaryTextColor(),
                     selected ? ui::withAlpha(accent, 0.25) : ui::withAlpha(QColor(Qt::white), 0.04),
                     selected ? accent : QColor(Qt::transparent), 1.0);

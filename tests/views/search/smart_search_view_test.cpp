@@ -436,3 +436,23 @@ TEST(SearchTrashAfterASwap, OnlyTheFileTheSearchFoundGoes) {
   }
   EXPECT_TRUE(waitUntil([] { return large_file_search::runningCount() == 0; }));
 }
+
+// The chosen size chip is set bolder without growing: choosing one moves no other chip.
+TEST(SearchFilterBar, ChoosingASizeMovesNoChip) {
+  ThemeManager themes;
+  SearchFilterBar bar(&themes);
+  bar.resize(900, 40);
+  bar.show();
+  const auto geometries = [&] {
+    QApplication::processEvents();
+    std::vector<QRect> rects;
+    for (const ui::PillButton* chip : bar.sizeChips()) rects.push_back(chip->geometry());
+    return rects;
+  };
+  const std::vector<QRect> first = geometries();
+  const auto& options = search_rules::sizeOptions();
+  for (const auto& option : options) {
+    bar.showChoice(option.threshold, std::nullopt);
+    EXPECT_EQ(geometries(), first) << option.threshold;
+  }
+}
