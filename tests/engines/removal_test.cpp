@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 using platform::Path;
+using testing_support::entriesBelow;
 using testing_support::ScopedTmpfs;
 
 namespace {
@@ -524,19 +525,6 @@ class OvertakenFileManager : public platform::PosixFileManager {
     return PosixFileManager::removeItem(item);
   }
 };
-
-// Every entry below a folder, for comparing trees.
-std::vector<std::string> entriesBelow(const Path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    names.push_back(it->path().lexically_relative(folder).native() + " " +
-                    std::to_string(it->is_regular_file() ? it->file_size() : 0));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 }  // namespace
 

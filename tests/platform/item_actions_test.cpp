@@ -23,40 +23,18 @@
 using platform::ActResult;
 using platform::ListedItem;
 using platform::Path;
+using testing_support::entriesBelow;
 using testing_support::FixtureTree;
+using testing_support::pinnedFrom;
 using testing_support::ScopedBindMount;
 using testing_support::ScopedHome;
 using testing_support::ScopedTmpfs;
 
 namespace {
 
-// Every entry below a folder with its size, for comparing trees byte counts and all.
-std::vector<std::string> entriesBelow(const Path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::string contents;
-    if (it->is_regular_file() && !it->is_symlink()) {
-      std::ifstream in(it->path(), std::ios::binary);
-      contents.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    names.push_back(it->path().lexically_relative(folder).native() + " " + contents);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 mode_t modeOf(const Path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
-}
-
-// The item with its trail pinned from `base`.
-ListedItem pinnedFrom(const Path& base, const Path& item) {
-  const std::optional<platform::ItemTrail> trail = platform::PosixFileManager().trailTo(base, item);
-  EXPECT_TRUE(trail) << item;
-  return ListedItem(item, trail.value_or(platform::ItemTrail{}));
 }
 
 bool setImmutable(const Path& path) {

@@ -24,28 +24,13 @@
 using platform::ActResult;
 using platform::ListedItem;
 using platform::Path;
+using testing_support::entriesBelow;
 using testing_support::FixtureTree;
+using testing_support::pinnedFrom;
 using testing_support::ScopedHome;
 using testing_support::ScopedTmpfs;
 
 namespace {
-
-// Every entry below a folder with its contents, for comparing trees.
-std::vector<std::string> entriesBelow(const Path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::string contents;
-    if (it->is_regular_file() && !it->is_symlink()) {
-      std::ifstream in(it->path(), std::ios::binary);
-      contents.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    names.push_back(it->path().lexically_relative(folder).native() + " " + contents);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string contentsOf(const Path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,12 +44,6 @@ void saveAtomically(const Path& path, const std::string& text) {
   const Path temporary = path.native() + ".saving";
   write(temporary, text);
   ::rename(temporary.c_str(), path.c_str());
-}
-
-ListedItem pinnedFrom(const Path& base, const Path& item) {
-  const std::optional<platform::ItemTrail> trail = platform::PosixFileManager().trailTo(base, item);
-  EXPECT_TRUE(trail) << item;
-  return ListedItem(item, trail.value_or(platform::ItemTrail{}));
 }
 
 platform::HeldFolder held(const Path& base, const Path& folder) {

@@ -14,6 +14,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -105,6 +108,28 @@ void giveToNobody(const platform::Path& path) {
 }
 
 platform::Path privilegedHelperPath() { return platform::Path(QUIVANE_ACT_PATH); }
+
+std::vector<std::string> entriesBelow(const platform::Path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::string contents;
+    if (it->is_regular_file() && !it->is_symlink()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      contents.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    names.push_back(it->path().lexically_relative(folder).native() + " " + contents);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+platform::ListedItem pinnedFrom(const platform::Path& base, const platform::Path& item) {
+  const std::optional<platform::ItemTrail> trail = platform::PosixFileManager().trailTo(base, item);
+  EXPECT_TRUE(trail) << item;
+  return platform::ListedItem(item, trail.value_or(platform::ItemTrail{}));
+}
 
 platform::Path makeFolderChain(const platform::Path& parent, const std::string& name, int levels,
                                int64_t fileSize) {

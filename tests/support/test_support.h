@@ -41,6 +41,12 @@ class FixtureTree {
   platform::Path root_;
 };
 
+// Every entry below a folder, "relative/path contents" (a folder's contents empty), sorted: for
+// comparing trees byte for byte.
+std::vector<std::string> entriesBelow(const platform::Path& folder);
+// The item with its trail pinned from `base` (a test failure when it cannot be reached).
+platform::ListedItem pinnedFrom(const platform::Path& base, const platform::Path& item);
+
 // The built helper program of the administrator's step.
 platform::Path privilegedHelperPath();
 
