@@ -171,6 +171,8 @@ void SmartCleanEngine::runSmartScan() {
   if (isScanning_ || isCleaning_) return;
   setIsScanning(true);
   setStatusMessage(QStringLiteral("Analyzing system health, developer caches, and orphaned residues..."));
+  rescanJunk_ = junkScanner_ && junkScanner_->isScanning();
+  rescanApps_ = appScanner_ && appScanner_->isScanning();
   if (junkScanner_) junkScanner_->scan();
   if (appScanner_) appScanner_->scanApps();
   waitingForScanners_ = true;
@@ -182,7 +184,16 @@ void SmartCleanEngine::runSmartScan() {
 }
 
 void SmartCleanEngine::checkScanFinished() {
-  if (!waitingForScanners_ || !minimumScanTimeElapsed_) return;
+  if (!waitingForScanners_) return;
+  if (rescanJunk_ && !junkScanner_->isScanning()) {
+    rescanJunk_ = false;
+    junkScanner_->scan();
+  }
+  if (rescanApps_ && !appScanner_->isScanning()) {
+    rescanApps_ = false;
+    appScanner_->scanApps();
+  }
+  if (!minimumScanTimeElapsed_ || rescanJunk_ || rescanApps_) return;
   if ((junkScanner_ && junkScanner_->isScanning()) || (appScanner_ && appScanner_->isScanning())) return;
   waitingForScanners_ = false;
   finishScan();

@@ -180,6 +180,10 @@ class SmartCleanEngine : public QObject {
   bool holdsJunkClean_ = false;
   bool waitingForScanners_ = false;
   bool minimumScanTimeElapsed_ = false;
+  // A scanner that was already scanning when a Smart Scan began (a rescan after a clean) scans
+  // again once it ends, so that the Smart Scan reads the disk as it is when it was asked.
+  bool rescanJunk_ = false;
+  bool rescanApps_ = false;
 
   std::atomic<bool> cancelled_{false};
   std::atomic<bool> cleanWorkerDone_{true};

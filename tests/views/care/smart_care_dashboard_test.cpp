@@ -271,10 +271,16 @@ TEST_F(DashboardTest, TheCleanedDashboardTellsOfJunkRemovedForGood) {
             "removed for good.");
   // A scan that finds junk again speaks of that instead.
   home.tree.fileOfSize("home/Library/Logs/new.log", 2 * kMiB);
+  ASSERT_TRUE(waitUntil([&] { return page->scanAgainButton()->isEnabled(); }));
   click(page->scanAgainButton());
+  ASSERT_TRUE(waitUntil([&] { return home.engine->isScanning(); }));
   ASSERT_TRUE(waitUntil([&] { return !home.engine->isScanning(); }));
-  EXPECT_EQ(page->descriptionLabel()->text(), care::reclaimDescription(home.engine->summary().totalReclaimableBytes(),
-                                                                       home.engine->summary().formattedTotal()));
+  const auto expected = [&] {
+    return care::reclaimDescription(home.engine->summary().totalReclaimableBytes(),
+                                    home.engine->summary().formattedTotal());
+  };
+  waitUntil([&] { return page->descriptionLabel()->text() == expected(); });  // the page follows the engine's signal
+  EXPECT_EQ(page->descriptionLabel()->text().toStdString(), expected().toStdString());
 }
 
 // Junk left behind does not hide the note on what went for good.
