@@ -639,3 +639,21 @@ TEST(PrivilegedMove, AnItemHoldingAHardLinkToAFileOutsideIsRefused) {
   EXPECT_EQ(statusOf(shadow).st_uid, 0u);
   EXPECT_TRUE(std::filesystem::is_empty(home.home() / ".Trash"));
 }
+
+// A destination that fills up during the copy takes nothing: the copy is taken away, the source
+// stays whole, and the move fails.
+TEST(MoveAcrossVolumes, AFullDestinationTakesNothing) {
+  ScopedHome home;
+  FixtureTree& t = home.tree();
+  ScopedTmpfs small(t.folder("small"), "1m");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+  t.file("src/tree/a/first.txt", "first");
+  t.fileOfSize("src/tree/b/large.bin", 3 * 1024 * 1024, 'l');
+  t.file("src/tree/c/last.txt", "last");
+  const auto before = entriesBelow(t.path("src"));
+  EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), t.path("src/tree")), held(t.root(), t.path("small")),
+                                   platform::NumberedNaming("tree")),
+            ActResult::failed);
+  EXPECT_EQ(entriesBelow(t.path("src")), before);
+  EXPECT_TRUE(std::filesystem::is_empty(t.path("small")));
+}
