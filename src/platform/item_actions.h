@@ -223,7 +223,7 @@ struct PrivilegedRequest {
   Action action = Action::remove;
   ListedItem item{Path()};
   // The user the step acts for, told by how the helper was started and never by its arguments
-  // (privilegedUser): a moved item goes into this home's .Trash and is given to uid and gid; the
+  // (setPrivilegedUser): a moved item goes into this home's .Trash and is given to uid and gid; the
   // home itself is never removed or moved.
   Path home;
   uid_t uid = 0;
