@@ -318,7 +318,7 @@ bool mountInside(int parentFd, const std::string& name, const EntryStatus& statu
 // ---- [rule 4] Renames that never replace, and the one placing loop ----
 
 // Renames the entry of `fromFd` to `candidate` in `intoFd` without replacing. Where the file system
-// refuses RENAME_NOREPLACE, a file gets a second name made exclusively and loses the first; a
+// refuses RENAME_NOREPLACE, a file gets a second name made exclusively and then loses the first; a
 // folder, or anything going to a fresh random name, is renamed only onto a name found free (a plain
 // rename replaces at most an empty folder, and nothing stands at a fresh name).
 // 0 when done, else the errno: EEXIST when the name is taken, EXDEV across volumes.
@@ -334,10 +334,27 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
     return systemRename(fromFd, name.c_str(), intoFd, candidate.c_str(), 0) == 0 ? 0 : errno;
   }
   if (::linkat(fromFd, name.c_str(), intoFd, candidate.c_str(), 0) != 0) return errno;
-  if (::unlinkat(fromFd, name.c_str(), 0) == 0) return 0;
-  const int unlinkError = errno;
-  ::unlinkat(intoFd, candidate.c_str(), 0);
-  return unlinkError;
+  // The old name goes only while it is still the file just linked: renamed aside (to a fresh name,
+  // atomically) and compared there, so that a file saved over the name meanwhile is never unlinked.
+  const std::string aside = ".quivane-moving-" + randomSuffix();
+  if (systemRename(fromFd, name.c_str(), fromFd, aside.c_str(), 0) != 0) {
+    const int err = errno;
+    ::unlinkat(intoFd, candidate.c_str(), 0);
+    return err;
+  }
+  struct stat linked, renamed;
+  const bool same = ::fstatat(intoFd, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    ::fstatat(fromFd, aside.c_str(), &renamed, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    identityOf(linked) == identityOf(renamed);
+  if (!same) {
+    // Another file took the name after the link (or the new name is gone): what was renamed aside
+    // goes back under its name, or the next free numbered one, never replacing.
+    for (uint64_t n = 1; ::linkat(fromFd, aside.c_str(), fromFd, numberedName(name, n).c_str(), 0) != 0; ++n) {
+      if (errno != EEXIST) return 0;  // it stays under the aside name
+    }
+  }
+  ::unlinkat(fromFd, aside.c_str(), 0);
+  return 0;
 }
 
 // Not the entry that was meant: what a rename moved was something else (and went back).

@@ -657,3 +657,32 @@ TEST(MoveAcrossVolumes, AFullDestinationTakesNothing) {
   EXPECT_EQ(entriesBelow(t.path("src")), before);
   EXPECT_TRUE(std::filesystem::is_empty(t.path("small")));
 }
+
+// Where RENAME_NOREPLACE is refused, a file moves by a second name and then loses the first; a file
+// saved over the first name in between is never unlinked.
+TEST(ItemActions, AFileSavedOverItsNameWhileItMovesByLinkIsKept) {
+  ScopedHome home;
+  FixtureTree& t = home.tree();
+  const Path notes = t.file("docs/notes.txt", "listed");
+  t.folder("dest");
+  Hooks hooks;
+  bool saved = false;
+  onRename = [&](int fromFd, const char* from, int toFd, const char* to, unsigned flags) {
+    if (flags & RENAME_NOREPLACE) {
+      errno = EINVAL;
+      return -1;
+    }
+    if (!saved && std::strcmp(from, "notes.txt") == 0) {
+      saved = true;
+      saveAtomically(notes, "new notes");
+    }
+    return ::renameat2(fromFd, from, toFd, to, flags);
+  };
+  EXPECT_EQ(platform::moveItemInto(pinnedFrom(t.root(), notes), held(t.root(), t.path("dest")),
+                                   platform::NumberedNaming("notes.txt")),
+            ActResult::done);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(contentsOf(notes), "new notes");
+  EXPECT_EQ(contentsOf(t.path("dest/notes.txt")), "listed");
+  EXPECT_EQ(entriesBelow(t.path("docs")), std::vector<std::string>{"notes.txt new notes"});
+}
