@@ -338,9 +338,9 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
   // atomically) and compared there, so that a file saved over the name meanwhile is never unlinked.
   const std::string aside = ".quivane-moving-" + randomSuffix();
   if (systemRename(fromFd, name.c_str(), fromFd, aside.c_str(), 0) != 0) {
-    const int err = errno;
+    const int renameError = errno;
     ::unlinkat(intoFd, candidate.c_str(), 0);
-    return err;
+    return renameError;
   }
   struct stat linked, renamed;
   const bool same = ::fstatat(intoFd, candidate.c_str(), &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
