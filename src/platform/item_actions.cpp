@@ -2,6 +2,7 @@
 
 #include "platform/dir_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -524,25 +525,38 @@ ActResult checkRemovableWhole(int parentFd, const EntryStatus& parent, const std
   return walkFolderTree(parentFd, name, status, visitor);
 }
 
-// Every file of the entry with more than one name has all its names inside the entry.
-ActResult checkNoNamesOutside(int parentFd, const std::string& name, const EntryStatus& status) {
-  if (!status.isFolder()) return status.st.st_nlink > 1 ? ActResult::refused : ActResult::done;
-  std::unordered_map<FileIdentity, nlink_t, IdentityHash> names;
-  std::unordered_map<FileIdentity, nlink_t, IdentityHash> links;
+// Each file of the entry with more than one name: the names it has inside the entry, and its link
+// count. nullopt when the entry cannot be walked whole.
+struct Names {
+  nlink_t inside = 0;
+  nlink_t links = 0;
+};
+using NamesInside = std::unordered_map<FileIdentity, Names, IdentityHash>;
+
+std::optional<NamesInside> namesInside(int parentFd, const std::string& name, const EntryStatus& status) {
+  NamesInside names;
+  auto count = [&](const EntryStatus& entry) {
+    if (entry.isFolder() || entry.st.st_nlink <= 1) return;
+    Names& file = names[entry.identity()];
+    ++file.inside;
+    file.links = entry.st.st_nlink;
+  };
+  if (!status.isFolder()) {
+    count(status);
+    return names;
+  }
   TreeVisitor visitor;
   visitor.entry = [&](int, const std::string&, const EntryStatus& entry) {
-    if (entry.st.st_nlink > 1) {
-      ++names[entry.identity()];
-      links[entry.identity()] = entry.st.st_nlink;
-    }
+    count(entry);
     return ActResult::done;
   };
-  const ActResult walked = walkFolderTree(parentFd, name, status, visitor);
-  if (walked != ActResult::done) return walked;
-  for (const auto& [identity, count] : names) {
-    if (count < links[identity]) return ActResult::refused;
-  }
-  return ActResult::done;
+  if (walkFolderTree(parentFd, name, status, visitor) != ActResult::done) return std::nullopt;
+  return names;
+}
+
+// Every file of the entry with more than one name has all its names inside the entry.
+bool hasNoNamesOutside(const NamesInside& names) {
+  return std::all_of(names.begin(), names.end(), [](const auto& file) { return file.second.inside >= file.second.links; });
 }
 
 // ---- [rule 7] Copies across volumes ----
@@ -979,14 +993,14 @@ ActResult resultOfPlacing(int err) {
 // themselves, each identity checked, the folders after their contents; refused when a file has
 // gained a name outside the entry.
 ActResult giveTree(int parentFd, const std::string& name, const EntryStatus& status, const Owner& owner,
-                   const std::unordered_map<FileIdentity, nlink_t, IdentityHash>& names) {
+                   const NamesInside& names) {
   auto give = [&](int folderFd, const std::string& entryName, const EntryStatus& entry) {
     const FdGuard fd(::openat(folderFd, entryName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || identityOf(st) != entry.identity()) return ActResult::refused;
     if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
       const auto counted = names.find(entry.identity());
-      if (counted == names.end() || counted->second < st.st_nlink) return ActResult::refused;
+      if (counted == names.end() || counted->second.inside < st.st_nlink) return ActResult::refused;
     }
     // A file the user owns already keeps its set-ID bits (a change of owner would clear them).
     if (st.st_uid == owner.uid && st.st_gid == owner.gid) return ActResult::done;
@@ -1001,23 +1015,6 @@ ActResult giveTree(int parentFd, const std::string& name, const EntryStatus& sta
     return ::fchown(fd, owner.uid, owner.gid) == 0 ? ActResult::done : ActResult::failed;
   };
   return walkFolderTree(parentFd, name, status, visitor);
-}
-
-// The names each file with several names has inside the entry.
-std::unordered_map<FileIdentity, nlink_t, IdentityHash> namesInside(int parentFd, const std::string& name,
-                                                                    const EntryStatus& status) {
-  std::unordered_map<FileIdentity, nlink_t, IdentityHash> names;
-  if (!status.isFolder()) {
-    names[status.identity()] = 1;
-    return names;
-  }
-  TreeVisitor visitor;
-  visitor.entry = [&](int, const std::string&, const EntryStatus& entry) {
-    if (entry.st.st_nlink > 1) ++names[entry.identity()];
-    return ActResult::done;
-  };
-  walkFolderTree(parentFd, name, status, visitor);
-  return names;
 }
 
 }  // namespace
@@ -1306,9 +1303,9 @@ ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, con
   if (parent.holdsMount()) return ActResult::refused;  // [rule 6]
   const EntryStatus& status = parent.itemStatus();
   // [rule 9] no file with a name outside the item is handed over
-  if (const ActResult check = checkNoNamesOutside(parent.fd(), parent.name(), status); check != ActResult::done) {
-    return check;
-  }
+  const std::optional<NamesInside> names = namesInside(parent.fd(), parent.name(), status);
+  if (!names) return ActResult::failed;
+  if (!hasNoNamesOutside(*names)) return ActResult::refused;
   // [rule 9] a folder of this process's own, closed to the user, for everything not yet the user's
   const std::string stagingName = freshName("staging");
   if (::mkdirat(into.fd(), stagingName.c_str(), 0700) != 0) return ActResult::failed;
@@ -1339,8 +1336,7 @@ ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, con
     return ActResult::failed;
   }
   if (!copy) {
-    const auto names = namesInside(staging.fd(), inside, moved);
-    if (const ActResult given = giveTree(staging.fd(), inside, moved, owner, names); given != ActResult::done) {
+    if (const ActResult given = giveTree(staging.fd(), inside, moved, owner, *names); given != ActResult::done) {
       placeEntry(staging.fd(), inside, moved, parent.fd(), NumberedNaming(parent.name()), nullptr, false);
       dropStaging();
       return given;
