@@ -1088,6 +1088,7 @@ ReachedParent& ReachedParent::operator=(ReachedParent&& other) noexcept {
     folderStatus_ = other.folderStatus_;
     itemStatus_ = other.itemStatus_;
     state_ = other.state_;
+    holdsMount_ = other.holdsMount_;
   }
   return *this;
 }
@@ -1134,8 +1135,11 @@ ReachedParent ReachedParent::reach(const ListedItem& item, ItemTrail* record) {
 
 bool ReachedParent::holdsMount() const {
   if (state_ != ItemState::present) return false;
-  if (startsMount(folderStatus_, itemStatus_)) return true;
-  return itemStatus_.isFolder() && mountInside(fd_, name_, itemStatus_);
+  if (!holdsMount_) {
+    holdsMount_ = startsMount(folderStatus_, itemStatus_) ||
+                  (itemStatus_.isFolder() && mountInside(fd_, name_, itemStatus_));
+  }
+  return *holdsMount_;
 }
 
 std::optional<Path> ReachedParent::folderPath() const {

@@ -101,6 +101,7 @@ class ReachedParent {
   EntryStatus folderStatus_;
   EntryStatus itemStatus_;
   ItemState state_ = ItemState::unreachable;
+  mutable std::optional<bool> holdsMount_;  // told once per reach
 };
 
 // Opens `folder` (at or below `base`) along the trail's rule; `expected`, when not empty, holds
