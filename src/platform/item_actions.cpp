@@ -1136,8 +1136,8 @@ ReachedParent ReachedParent::reach(const ListedItem& item, ItemTrail* record) {
 bool ReachedParent::holdsMount() const {
   if (state_ != ItemState::present) return false;
   if (!holdsMount_) {
-    holdsMount_ = startsMount(folderStatus_, itemStatus_) ||
-                  (itemStatus_.isFolder() && mountInside(fd_, name_, itemStatus_));
+    holdsMount_ =
+        startsMount(folderStatus_, itemStatus_) || (itemStatus_.isFolder() && mountInside(fd_, name_, itemStatus_));
   }
   return *holdsMount_;
 }
