@@ -594,10 +594,10 @@ void DuplicateScanner::runScan(const std::optional<std::vector<Path>>& targetDir
   }
   auto result = duplicate_search::search(roots, env_, &cancelled_, [this](int clusters) {
     platform::postToMain(this, [this, clusters] {
-      setStatusMessage(QStringLiteral("Hashing ") +
-                       platform::countedNoun(clusters, QStringLiteral("candidate cluster"),
-                                             QStringLiteral("candidate clusters")) +
-                       QStringLiteral("..."));
+      setStatusMessage(
+          QStringLiteral("Hashing ") +
+          platform::countedNoun(clusters, QStringLiteral("candidate cluster"), QStringLiteral("candidate clusters")) +
+          QStringLiteral("..."));
     });
   });
   if (cancelled_) return;

@@ -323,8 +323,8 @@ bool mountInside(int parentFd, const std::string& name, const EntryStatus& statu
 // folder, or anything going to a fresh random name, is renamed only onto a name found free (a plain
 // rename replaces at most an empty folder, and nothing stands at a fresh name).
 // 0 when done, else the errno: EEXIST when the name is taken, EXDEV across volumes.
-int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, int intoFd,
-                           const std::string& candidate, bool candidateIsFresh = false) {
+int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, int intoFd, const std::string& candidate,
+                           bool candidateIsFresh = false) {
   if (systemRename(fromFd, name.c_str(), intoFd, candidate.c_str(), RENAME_NOREPLACE) == 0) return 0;
   const int err = errno;
   if (err != EINVAL && err != ENOSYS) return err;
@@ -556,7 +556,8 @@ std::optional<NamesInside> namesInside(int parentFd, const std::string& name, co
 
 // Every file of the entry with more than one name has all its names inside the entry.
 bool hasNoNamesOutside(const NamesInside& names) {
-  return std::all_of(names.begin(), names.end(), [](const auto& file) { return file.second.inside >= file.second.links; });
+  return std::all_of(names.begin(), names.end(),
+                     [](const auto& file) { return file.second.inside >= file.second.links; });
 }
 
 // ---- [rule 7] Copies across volumes ----

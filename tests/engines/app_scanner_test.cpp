@@ -168,8 +168,8 @@ TEST_F(AppScannerTest, PublishesOnceInOrderAndIgnoresASecondRequest) {
 
   scanner.release();
   ASSERT_TRUE(waitUntil([&] { return !scanner.isScanning(); }));
-  EXPECT_EQ(changes, (std::vector<std::string>{"scanning", "Discovering installed applications...", "apps",
-                                               "orphans", "idle", "Found 1 application, 1 leftover item"}));
+  EXPECT_EQ(changes, (std::vector<std::string>{"scanning", "Discovering installed applications...", "apps", "orphans",
+                                               "idle", "Found 1 application, 1 leftover item"}));
 }
 
 TEST_F(AppScannerTest, LeftoversInCandidateOrderOncePerPath) {

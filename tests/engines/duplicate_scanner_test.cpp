@@ -177,8 +177,7 @@ TEST_F(DuplicateScannerTest, ClustersBySizeFromTheFloorUp) {
   ASSERT_EQ(scanner_->duplicateGroups().size(), 1u);
   EXPECT_EQ(scanner_->duplicateGroups()[0].size(), kMiB);
   EXPECT_EQ(scanner_->lastCandidateCount(), 2);
-  EXPECT_EQ(scanner_->statusMessage(),
-            "Found 1 duplicate group (" + platform::formatFileBytes(kMiB) + " reclaimable)");
+  EXPECT_EQ(scanner_->statusMessage(), "Found 1 duplicate group (" + platform::formatFileBytes(kMiB) + " reclaimable)");
 }
 
 TEST_F(DuplicateScannerTest, OldestCopyIsKeptAndTheOthersSelected) {

@@ -64,11 +64,12 @@ QString confirmationMessage() {
 }
 
 QString trashResultText(int moved, int64_t movedBytes, int failed, int toHiddenTrash) {
-  const QString files = ui::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
-                        QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.") +
-                        (toHiddenTrash > 0 ? QLatin1Char(' ') + removal::hiddenTrashText(toHiddenTrash, QStringLiteral("file"),
-                                                                                         QStringLiteral("files"))
-                                           : QString());
+  const QString files =
+      ui::countedNoun(moved, QStringLiteral("duplicate file"), QStringLiteral("duplicate files")) +
+      QStringLiteral(" (") + platform::formatFileBytes(movedBytes) + QStringLiteral(") to Trash.") +
+      (toHiddenTrash > 0
+           ? QLatin1Char(' ') + removal::hiddenTrashText(toHiddenTrash, QStringLiteral("file"), QStringLiteral("files"))
+           : QString());
   if (failed == 0) return QStringLiteral("Successfully moved ") + files;
   return QStringLiteral("Moved ") + files + QLatin1Char(' ') +
          ui::countedNoun(failed, QStringLiteral("file"), QStringLiteral("files")) +

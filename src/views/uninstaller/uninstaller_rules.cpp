@@ -55,10 +55,11 @@ QString uninstallResultText(const QString& name, const AppScanner::UninstallResu
   if (!result.success) {
     return result.error.value_or(QStringLiteral("Failed to uninstall ") + name + QStringLiteral("."));
   }
-  const QString where = result.hiddenTrashCount > 0
-                            ? QLatin1Char(' ') + removal::hiddenTrashText(result.hiddenTrashCount, QStringLiteral("item"),
-                                                                          QStringLiteral("items"))
-                            : QString();
+  const QString where =
+      result.hiddenTrashCount > 0
+          ? QLatin1Char(' ') +
+                removal::hiddenTrashText(result.hiddenTrashCount, QStringLiteral("item"), QStringLiteral("items"))
+          : QString();
   if (result.unmovedLeftoverCount > 0) {
     return QStringLiteral("Uninstalled ") + name + QStringLiteral(" and moved the application bundle to Trash, but ") +
            ui::countedNoun(result.unmovedLeftoverCount, QStringLiteral("selected leftover item"),
