@@ -136,6 +136,9 @@ std::string randomSuffix() {
   return text;
 }
 
+// A fresh hidden name in a folder for a step's own use.
+std::string freshName(const char* kind) { return std::string(".quivane-") + kind + "-" + randomSuffix(); }
+
 std::atomic<RenameCall> renameCall{nullptr};
 std::atomic<CopyObserver> copyObserver{nullptr};
 
@@ -337,7 +340,7 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
   if (::linkat(fromFd, name.c_str(), intoFd, candidate.c_str(), 0) != 0) return errno;
   // The old name goes only while it is still the file just linked: renamed aside (to a fresh name,
   // atomically) and compared there, so that a file saved over the name meanwhile is never unlinked.
-  const std::string aside = ".quivane-moving-" + randomSuffix();
+  const std::string aside = freshName("moving");
   if (systemRename(fromFd, name.c_str(), fromFd, aside.c_str(), 0) != 0) {
     const int renameError = errno;
     ::unlinkat(intoFd, candidate.c_str(), 0);
@@ -360,9 +363,6 @@ int renameWithoutReplacing(int fromFd, const std::string& name, bool isFolder, i
 
 // Not the entry that was meant: what a rename moved was something else (and went back).
 constexpr int kNotTheEntry = ESTALE;
-
-// A fresh hidden name in a folder for a step's own use.
-std::string freshName(const char* kind) { return std::string(".quivane-") + kind + "-" + randomSuffix(); }
 
 // The one placing loop: renames the entry of `fromFd` into `intoFd` under the first free name of
 // `naming`, never replacing, and checks what stands at the new name right after the rename. 0
@@ -589,10 +589,10 @@ bool sameTime(const struct timespec& a, const struct timespec& b) {
 // The entry is still what was copied: the same object, unchanged (`changedByUs`: its change time
 // moved because this step removed another of its names).
 bool isUnchanged(const Copied& copied, const EntryStatus& now, bool changedByUs = false) {
-  return now.identity() == copied.identity && static_cast<mode_t>(now.st.st_mode & S_IFMT) == copied.type &&
-         (copied.type == S_IFDIR || now.st.st_size == copied.size) &&
-         (copied.type == S_IFDIR || sameTime(now.st.st_mtim, copied.mtime)) &&
-         (copied.type == S_IFDIR || changedByUs || sameTime(now.st.st_ctim, copied.ctime));
+  if (now.identity() != copied.identity || static_cast<mode_t>(now.st.st_mode & S_IFMT) != copied.type) return false;
+  if (copied.type == S_IFDIR) return true;  // a folder is compared by the names it holds
+  return now.st.st_size == copied.size && sameTime(now.st.st_mtim, copied.mtime) &&
+         (changedByUs || sameTime(now.st.st_ctim, copied.ctime));
 }
 
 bool copyFileData(int in, int out) {
@@ -793,25 +793,29 @@ class TreeCopy {
     FileIdentity identity;
   };
 
-  bool matches(const FileIdentity& folder, const std::string& name, const EntryStatus& now) const {
+  // What the entry `name` of the source folder was when it was copied; nullptr when it was not.
+  const Copied* copiedEntry(const FileIdentity& folder, const std::string& name) const {
     const auto record = record_.find(folder);
-    if (record == record_.end()) return false;
+    if (record == record_.end()) return nullptr;
     const auto copied = record->second.find(name);
-    return copied != record->second.end() && isUnchanged(copied->second, now);
+    return copied == record->second.end() ? nullptr : &copied->second;
+  }
+
+  bool matches(const FileIdentity& folder, const std::string& name, const EntryStatus& now) const {
+    const Copied* copied = copiedEntry(folder, name);
+    return copied && isUnchanged(*copied, now);
   }
 
   ActResult removeCopied(int folderFd, const FileIdentity& folder, const std::string& name, const EntryStatus& now) {
-    const auto record = record_.find(folder);
-    if (record == record_.end()) return ActResult::failed;
-    const auto copied = record->second.find(name);
+    const Copied* copied = copiedEntry(folder, name);
     const bool changedByUs = removedNames_.count(now.identity()) > 0;
-    if (copied == record->second.end() || !isUnchanged(copied->second, now, changedByUs)) return ActResult::failed;
+    if (!copied || !isUnchanged(*copied, now, changedByUs)) return ActResult::failed;
     ActResult result = ActResult::done;
     const std::optional<std::string> aside = renameAside(folderFd, name, now, &result);
     if (!aside) return result == ActResult::done ? ActResult::failed : result;
     EntryStatus moved;
     // The rename moved the change time; size and modification time still tell a write.
-    if (!statEntry(folderFd, *aside, &moved) || !isUnchanged(copied->second, moved, true)) {
+    if (!statEntry(folderFd, *aside, &moved) || !isUnchanged(*copied, moved, true)) {
       putBack(folderFd, *aside, name);
       return ActResult::failed;
     }
@@ -1340,9 +1344,13 @@ ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, con
     dropStaging();
     return ActResult::failed;
   }
+  // A same-volume move that cannot be finished goes back where it came from (never replacing).
+  auto backToItsPlace = [&] {
+    placeEntry(staging.fd(), inside, moved, parent.fd(), NumberedNaming(parent.name()), nullptr, false);
+  };
   if (!copy) {
     if (const ActResult given = giveTree(staging.fd(), inside, moved, owner, *names); given != ActResult::done) {
-      placeEntry(staging.fd(), inside, moved, parent.fd(), NumberedNaming(parent.name()), nullptr, false);
+      backToItsPlace();
       dropStaging();
       return given;
     }
@@ -1352,7 +1360,7 @@ ActResult moveItemGivingItTo(const ListedItem& item, const HeldFolder& into, con
     if (copy) {
       copy->takeAway();
     } else {
-      placeEntry(staging.fd(), inside, moved, parent.fd(), NumberedNaming(parent.name()), nullptr, false);
+      backToItsPlace();
     }
     dropStaging();
     return resultOfPlacing(err);
