@@ -203,12 +203,14 @@ class TrashNaming : public Naming {
     const std::string info = name + ".trashinfo";
     const int fd = ::openat(trash_.info.fd(), info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    const bool written = writeAll(fd, info_);
-    const bool closed = ::close(fd) == 0;
     struct stat st;
-    int err = written && closed ? 0 : EIO;
-    if (err == 0 && ::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    int err = 0;
+    if (::fstatat(filesFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       err = EEXIST;  // an entry left without its info file
+    } else if (!writeAll(fd, info_)) {
+      err = EIO;
+    }
+    if (::close(fd) != 0 && err == 0) err = EIO;
     if (err != 0) ::unlinkat(trash_.info.fd(), info.c_str(), 0);
     return err;
   }
